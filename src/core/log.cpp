@@ -1,0 +1,26 @@
+#include "log.h"
+
+#include <cstdio>
+
+namespace pelmar {
+
+std::string StampLine(const LocalTime& t, std::string_view text) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d ", t.year % 10000,
+                  t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100);
+    std::string line = stamp;
+    line += text;
+    if (line.back() != '\n') {
+        line += '\n';
+    }
+    return line;
+}
+
+void Logger::Write(bool enabled, std::string_view msg) {
+    if (!enabled) {
+        return;
+    }
+    streams_.WriteErr(StampLine(clock_.Now(), msg));
+}
+
+}  // namespace pelmar

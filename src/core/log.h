@@ -1,0 +1,44 @@
+// Diagnostic lines on standard error: "YYYY/MM/DD HH:MM:SS text".
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "system.h"
+
+namespace pelmar {
+
+struct LogLevels {
+    bool debug;
+    bool info;
+    bool develop;
+};
+
+// The level switches of this build: debug and info lines are written, developer lines not.
+inline constexpr bool DEBUG = true;
+inline constexpr bool INFO = true;
+inline constexpr bool DEVELOPDEBUG = false;
+inline constexpr LogLevels kBuildLevels{DEBUG, INFO, DEVELOPDEBUG};
+
+std::string StampLine(const LocalTime& t, std::string_view text);
+
+class Logger {
+public:
+    Logger(Streams& streams, Clock& clock, LogLevels levels = kBuildLevels)
+        : streams_(streams), clock_(clock), levels_(levels) {}
+
+    void PrintDebug(std::string_view msg) { Write(levels_.debug, msg); }
+    void PrintInfo(std::string_view msg) { Write(levels_.info, msg); }
+    void PrintDevDebug(std::string_view msg) { Write(levels_.develop, msg); }
+    // The fatal line: written whatever the switches say. The caller then ends with exit code 1.
+    void PrintFatal(std::string_view msg) { Write(true, msg); }
+
+private:
+    void Write(bool enabled, std::string_view msg);
+
+    Streams& streams_;
+    Clock& clock_;
+    LogLevels levels_;
+};
+
+}  // namespace pelmar

@@ -1,0 +1,160 @@
+#include "net_command.h"
+
+#include "settings_search.h"
+#include "text.h"
+
+namespace pelmar {
+namespace {
+
+bool IsAbsoluteFolder(const std::string& dir) {
+    const bool drive = dir.size() >= 3 && dir[1] == ':' && (dir[2] == '\\' || dir[2] == '/');
+    const bool unc = StartsWith(dir, "\\\\") || StartsWith(dir, "//");
+    return drive || unc;
+}
+
+std::string WithoutTrailingSeparators(std::string dir) {
+    while (!dir.empty() && (dir.back() == '\\' || dir.back() == '/')) {
+        dir.pop_back();
+    }
+    return dir;
+}
+
+// Folder names compare without regard to ASCII letter case, as on Windows.
+bool SameFolder(const std::string& a, const std::string& b) {
+    return ToLower(WithoutTrailingSeparators(a)) == ToLower(WithoutTrailingSeparators(b));
+}
+
+}  // namespace
+
+std::string QuoteArgument(const std::string& arg) {
+    if (arg.empty()) {
+        return "\"\"";
+    }
+    const bool enclose = arg.find_first_of(" \t") != std::string::npos;
+    if (!enclose && arg.find_first_of("\"\\") == std::string::npos) {
+        return arg;
+    }
+    std::string out;
+    if (enclose) {
+        out += '"';
+    }
+    size_t backslashes = 0;
+    for (const char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+        } else if (c == '"') {
+            out.append(backslashes + 1, '\\');
+            backslashes = 0;
+        } else {
+            backslashes = 0;
+        }
+        out += c;
+    }
+    if (enclose) {
+        out.append(backslashes, '\\');
+        out += '"';
+    }
+    return out;
+}
+
+std::string BuildCommandLine(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& arg : args) {
+        if (!line.empty()) {
+            line += ' ';
+        }
+        line += QuoteArgument(arg);
+    }
+    return line;
+}
+
+std::string LocateNet(FileSystem& fs, const std::string& pathValue,
+                      const std::string& programFolder) {
+    size_t start = 0;
+    while (start <= pathValue.size()) {
+        size_t end = pathValue.find(';', start);
+        if (end == std::string::npos) {
+            end = pathValue.size();
+        }
+        std::string dir(Trim(std::string_view(pathValue).substr(start, end - start)));
+        if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') {
+            dir = dir.substr(1, dir.size() - 2);
+        }
+        start = end + 1;
+        if (!IsAbsoluteFolder(dir) || (!programFolder.empty() && SameFolder(dir, programFolder))) {
+            continue;
+        }
+        for (const char* name : {"net.exe", "net.com"}) {
+            const std::string candidate = WithoutTrailingSeparators(dir) + "\\" + name;
+            if (fs.Status(candidate) == PathKind::File) {
+                return candidate;
+            }
+        }
+    }
+    return "";
+}
+
+bool RunNet(Context& ctx, const std::vector<std::string>& args) {
+    const std::string path =
+        LocateNet(ctx.fs, ctx.env.Get("PATH").value_or(""), ProgramFolder(ctx));
+    if (path.empty()) {
+        return false;
+    }
+    std::vector<std::string> argv = {"net"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::optional<std::uint32_t> status = ctx.launcher.Run(path, BuildCommandLine(argv));
+    return status && *status == 0;
+}
+
+std::string CheckTarget(const std::string& target) {
+    const size_t first = target.find(':');
+    std::string result;
+    if (first == std::string::npos) {
+        result = target + ":";
+    } else if (target.find(':', first + 1) != std::string::npos) {
+        result = target.substr(0, first) + ":";
+    } else {
+        result = target;
+    }
+    return result == ":" ? "::" : result;
+}
+
+bool MapDevice(Context& ctx, const std::string& server, std::string share,
+               const std::string& domain, const std::string& username,
+               const std::string& password, std::string target) {
+    ctx.log.PrintDebug("Share MapDevice");
+    const std::string debugout = "Server: " + server + ", Share: " + share +
+                                 ", Domain: " + domain + ", Username: " + username +
+                                 ", Target: " + target;
+    ctx.log.PrintDevDebug(debugout);
+    target = CheckTarget(target);
+    if (share == "home") {
+        share = username;
+    }
+    const std::string options = "/PERSISTENT:NO";
+    const std::string sharePath = "\\\\" + server + "\\" + share;
+    const std::string account = domain.empty() ? username : domain + "\\" + username;
+    const std::string cmd =
+        domain.empty()
+            ? "net use " + target + " " + sharePath + " /HOME " + options + " /USER:" + username
+            : "net use " + target + " " + sharePath + " " + options + " /HOME /USER:" + account;
+    ctx.log.PrintDevDebug(cmd);
+    if (RunNet(ctx, {"use", target, sharePath, options, "/HOME", "/USER:" + account, password})) {
+        return true;
+    }
+    ctx.log.PrintDebug("net use " + target + " " + sharePath + " " + options);
+    return RunNet(ctx, {"use", target, sharePath, options});
+}
+
+bool UnshareDevice(Context& ctx, const std::string& target) {
+    const std::string options = "/DELETE";
+    const std::string cmd = "net use " + target + " " + options + " /YES";
+    ctx.log.PrintInfo(cmd);
+    return RunNet(ctx, {"use", target, options, "/YES"});
+}
+
+bool check_drive(Context& ctx, const std::string& drive) {
+    return !ctx.fs.CanOpenDirectory(CheckTarget(drive) + "\\");
+}
+
+}  // namespace pelmar

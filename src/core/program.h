@@ -1,0 +1,37 @@
+// The entry routine: command line, logon defaults, and the one mode the process runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "context.h"
+#include "run_state.h"
+
+namespace pelmar {
+
+struct WindowParams {
+    std::string user;
+    std::string pass;
+    std::string DefaultServer;
+    std::string file;
+    bool server_connect = false;
+};
+
+struct WindowOutcome {
+    bool created = false;
+    std::string error;  // why the window could not be created
+};
+
+class WindowHost {
+public:
+    virtual ~WindowHost() = default;
+    // Builds the logon window and runs its message loop until the window is closed.
+    virtual WindowOutcome RunWindow(const WindowParams& params) = 0;
+};
+
+// Returns the process's exit code. `args` is the command line split by the platform's rules;
+// IFCONSOLE tells whether the process attached to its parent's console at start.
+int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams,
+               Context& ctx, RunState& rs, WindowHost& window);
+
+}  // namespace pelmar

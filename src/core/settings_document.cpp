@@ -1,0 +1,124 @@
+#include "settings_document.h"
+
+#include <string_view>
+
+namespace pelmar {
+
+const SettingsKey* SettingsSection::Find(const std::string& key) const {
+    const auto it = index.find(key);
+    return it == index.end() ? nullptr : &keys[it->second];
+}
+
+SettingsKey& SettingsSection::Set(const std::string& key, std::string value) {
+    const auto [it, added] = index.emplace(key, keys.size());
+    if (added) {
+        keys.push_back({key, std::move(value)});
+    } else {
+        keys[it->second].value = std::move(value);
+    }
+    return keys[it->second];
+}
+
+SettingsDocument::SettingsDocument() { Section(kDefaultSection); }
+
+std::vector<std::string> SettingsDocument::SectionNames() const {
+    std::vector<std::string> names;
+    names.reserve(sections_.size());
+    for (const SettingsSection& s : sections_) {
+        names.push_back(s.name);
+    }
+    return names;
+}
+
+const SettingsSection* SettingsDocument::FindSection(const std::string& name) const {
+    const auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+SettingsSection& SettingsDocument::Section(const std::string& name) {
+    const auto [it, added] = index_.emplace(name, sections_.size());
+    if (added) {
+        sections_.push_back(SettingsSection{name, {}, {}});
+    }
+    return sections_[it->second];
+}
+
+std::string SettingsDocument::Value(const std::string& section, const std::string& key) {
+    SettingsSection& s = Section(section);
+    const SettingsKey* k = s.Find(key);
+    if (k == nullptr) {
+        k = &s.Set(key, "");
+    }
+    return Expand(s, k->value);
+}
+
+std::vector<std::pair<std::string, std::string>> SettingsDocument::AllKeys(
+    const std::string& section) {
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const SettingsKey& k : Section(section).keys) {
+        keys.emplace_back(k.name, k.value);
+    }
+    return keys;
+}
+
+// A reference is "%(" NAME ")s" with a name of one or more characters other than ")".
+// Each pass replaces every occurrence of the leftmost reference that names a key of the same
+// section or of "DEFAULT". A reference to a key that exists nowhere stays as written. At most
+// 99 passes are made, and expansion stops before the value would grow past kMaxExpandedValue
+// (a value that refers to itself twice would otherwise double on every pass).
+std::string SettingsDocument::Expand(const SettingsSection& section, std::string value) const {
+    if (value.find('%') == std::string::npos) {
+        return value;
+    }
+    const SettingsSection* defaults = FindSection(kDefaultSection);
+    for (int pass = 0; pass < 99; ++pass) {
+        const SettingsKey* target = nullptr;
+        std::string reference;
+        for (size_t pos = value.find("%("); pos != std::string::npos;
+             pos = value.find("%(", pos + 1)) {
+            const size_t close = value.find(')', pos + 2);
+            if (close == std::string::npos) {
+                break;
+            }
+            if (close == pos + 2 || close + 1 >= value.size() || value[close + 1] != 's') {
+                continue;
+            }
+            const std::string name = value.substr(pos + 2, close - pos - 2);
+            target = section.Find(name);
+            if (target == nullptr && defaults != nullptr) {
+                target = defaults->Find(name);
+            }
+            if (target != nullptr) {
+                reference = value.substr(pos, close + 2 - pos);
+                break;
+            }
+        }
+        if (target == nullptr) {
+            break;
+        }
+        size_t count = 0;
+        for (size_t p = value.find(reference); p != std::string::npos;
+             p = value.find(reference, p + reference.size())) {
+            ++count;
+        }
+        const size_t grownSize =
+            value.size() - count * reference.size() + count * target->value.size();
+        if (grownSize > kMaxExpandedValue) {
+            break;
+        }
+        std::string next;
+        next.reserve(grownSize);
+        size_t from = 0;
+        for (size_t p = value.find(reference); p != std::string::npos;
+             p = value.find(reference, from)) {
+            next.append(value, from, p - from);
+            next += target->value;
+            from = p + reference.size();
+        }
+        next.append(value, from, std::string::npos);
+        value = std::move(next);
+    }
+    return value;
+}
+
+}  // namespace pelmar

@@ -1,0 +1,260 @@
+#include "settings_reader.h"
+
+#include "text.h"
+
+namespace pelmar {
+namespace {
+
+// Hands out the file's lines one at a time, each with its line break (if it has one).
+class LineReader {
+public:
+    explicit LineReader(std::string_view data) : data_(data) {}
+
+    std::optional<std::string_view> Next() {
+        if (pos_ >= data_.size()) {
+            return std::nullopt;
+        }
+        const size_t nl = data_.find('\n', pos_);
+        const size_t end = nl == std::string_view::npos ? data_.size() : nl + 1;
+        const std::string_view line = data_.substr(pos_, end - pos_);
+        pos_ = end;
+        return line;
+    }
+
+    bool AtEnd() const { return pos_ >= data_.size(); }
+
+private:
+    std::string_view data_;
+    size_t pos_ = 0;
+};
+
+// Error messages quote offending lines. A line that holds a password (it begins with one of
+// the password key names, after an optional opening quote) is shown as its key name and
+// " ****", so that no password reaches a log.
+std::string_view PasswordKeyPrefix(std::string_view line) {
+    size_t start = 0;
+    if (StartsWith(line, "\"\"\"")) {
+        start = 3;
+    } else if (!line.empty() && (line[0] == '"' || line[0] == '`')) {
+        start = 1;
+    }
+    const std::string lower = ToLower(line.substr(start, 8));
+    for (std::string_view name : {"password", "passwort", "kennwort", "passwd", "pass"}) {
+        if (StartsWith(lower, name)) {
+            return line.substr(0, start + name.size());
+        }
+    }
+    return {};
+}
+
+std::string LineBreakOf(std::string_view line) {
+    if (EndsWith(line, "\r\n")) {
+        return "\r\n";
+    }
+    return EndsWith(line, "\n") ? "\n" : "";
+}
+
+std::string QuoteLine(std::string_view line) {
+    const std::string_view key = PasswordKeyPrefix(line);
+    if (key.empty()) {
+        return std::string(line);
+    }
+    return std::string(key) + " ****" + LineBreakOf(line);
+}
+
+class Parser {
+public:
+    explicit Parser(std::string_view data) : lines_(data) {}
+
+    SettingsParse Run();
+
+private:
+    bool ParseKeyLine(std::string_view line);
+    bool ReadValue(std::string_view keyLine, std::string_view rest, std::string& value);
+    bool ReadQuotedLines(std::string_view keyLine, std::string_view quote, std::string& value);
+    void ReadContinuation(std::string& value);
+    bool Fail(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    LineReader lines_;
+    SettingsDocument doc_;
+    SettingsSection* section_ = nullptr;
+    int autoKey_ = 1;
+    std::string error_;
+};
+
+SettingsParse Parser::Run() {
+    section_ = &doc_.Section(SettingsDocument::kDefaultSection);
+    SettingsParse result;
+    while (const std::optional<std::string_view> raw = lines_.Next()) {
+        const std::string_view line = TrimLeft(*raw);
+        if (line.empty() || line[0] == '#' || line[0] == ';') {
+            continue;
+        }
+        if (line[0] == '[') {
+            const size_t close = line.rfind(']');
+            if (close == std::string_view::npos) {
+                result.error = "unclosed section: " + QuoteLine(line);
+                return result;
+            }
+            const std::string name(line.substr(1, close - 1));
+            if (name.empty()) {
+                result.error = "error creating new section: empty section name";
+                return result;
+            }
+            section_ = &doc_.Section(name);
+            autoKey_ = 1;
+            continue;
+        }
+        if (!ParseKeyLine(line)) {
+            result.error = error_;
+            return result;
+        }
+    }
+    result.ok = true;
+    result.document = std::move(doc_);
+    return result;
+}
+
+bool Parser::ParseKeyLine(std::string_view line) {
+    std::string_view quote;
+    if (line[0] == '"') {
+        quote = (line.size() > 6 && StartsWith(line, "\"\"\"")) ? "\"\"\"" : "\"";
+    } else if (line[0] == '`') {
+        quote = "`";
+    }
+    std::string name;
+    size_t delimiter;
+    if (!quote.empty()) {
+        const size_t close = line.find(quote, quote.size());
+        if (close == std::string_view::npos) {
+            return Fail("missing closing key quote: " + QuoteLine(line));
+        }
+        delimiter = line.find_first_of("=:", close + quote.size());
+        name = Trim(line.substr(quote.size(), close - quote.size()));
+    } else {
+        delimiter = line.find_first_of("=:");
+        if (delimiter != std::string_view::npos) {
+            name = Trim(line.substr(0, delimiter));
+        }
+    }
+    if (delimiter == std::string_view::npos) {
+        return Fail("key-value delimiter not found: " + QuoteLine(line));
+    }
+    if (name == "-") {
+        name = "#" + std::to_string(autoKey_++);
+    }
+    if (name.empty()) {
+        return Fail("error creating new key: empty key name");
+    }
+    std::string value;
+    if (!ReadValue(line, line.substr(delimiter + 1), value)) {
+        return false;
+    }
+    section_->Set(name, std::move(value));
+    return true;
+}
+
+bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::string& value) {
+    std::string_view v = TrimLeft(rest);
+    if (v.empty()) {
+        value.clear();
+        return true;
+    }
+    std::string_view quote;
+    if (v.size() > 3 && StartsWith(v, "\"\"\"")) {
+        quote = "\"\"\"";
+    } else if (v[0] == '`') {
+        quote = "`";
+    }
+    if (!quote.empty()) {
+        const size_t close = v.rfind(quote);
+        if (close == std::string_view::npos || close < quote.size()) {
+            value = std::string(v.substr(quote.size()));
+            return ReadQuotedLines(keyLine, quote, value);
+        }
+        value = std::string(v.substr(quote.size(), close - quote.size()));
+        return true;
+    }
+    v = Trim(v);
+    if (v.back() == '\\') {
+        value = std::string(v.substr(0, v.size() - 1));
+        ReadContinuation(value);
+        return true;
+    }
+    if (const size_t comment = v.find_first_of("#;"); comment != std::string_view::npos) {
+        v = TrimRight(v.substr(0, comment));
+    }
+    for (const char q : {'\'', '"'}) {
+        if (v.size() >= 3 && v.front() == q && v.back() == q &&
+            v.substr(1, v.size() - 2).find(q) == std::string_view::npos) {
+            v = v.substr(1, v.size() - 2);
+            break;
+        }
+    }
+    value = std::string(v);
+    return true;
+}
+
+bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote,
+                             std::string& value) {
+    std::string_view last;
+    while (true) {
+        const std::optional<std::string_view> next = lines_.Next();
+        if (next) {
+            last = *next;
+            const size_t close = next->rfind(quote);
+            if (close != std::string_view::npos) {
+                value += next->substr(0, close);
+                return true;
+            }
+            value += *next;
+        }
+        if (!next || lines_.AtEnd()) {
+            const bool secret = !PasswordKeyPrefix(keyLine).empty();
+            return Fail("missing closing key quote from '" + QuoteLine(keyLine) + "' to '" +
+                        (secret ? std::string("****") : std::string(last)) + "'");
+        }
+    }
+}
+
+void Parser::ReadContinuation(std::string& value) {
+    while (const std::optional<std::string_view> next = lines_.Next()) {
+        const std::string_view t = Trim(*next);
+        if (t.empty()) {
+            return;
+        }
+        value += t;
+        if (value.back() != '\\') {
+            return;
+        }
+        value.pop_back();
+    }
+}
+
+}  // namespace
+
+SettingsParse ParseSettings(std::string_view data) {
+    if (StartsWith(data, "\xEF\xBB\xBF")) {
+        data.remove_prefix(3);
+    }
+    return Parser(data).Run();
+}
+
+std::optional<SettingsDocument> ReadSettings(Context& ctx, const std::string& file) {
+    FileRead read = ctx.fs.ReadFile(file);
+    if (!read.ok) {
+        ctx.log.PrintFatal(read.error + "\n");
+        return std::nullopt;
+    }
+    SettingsParse parsed = ParseSettings(read.data);
+    if (!parsed.ok) {
+        ctx.log.PrintFatal(parsed.error + "\n");
+        return std::nullopt;
+    }
+    return std::move(parsed.document);
+}
+
+}  // namespace pelmar
