@@ -1,0 +1,486 @@
+#include "logon_window.h"
+
+#include <commctrl.h>
+#include <wincodec.h>
+
+#include <algorithm>
+#include <string>
+
+#include "control_ids.h"
+#include "layout.h"
+#include "logo.h"
+#include "logon_handlers.h"
+#include "resource_ids.h"
+#include "scoped.h"
+#include "startup.h"
+#include "unicode.h"
+#include "version.h"
+
+namespace pelmar::win {
+namespace {
+
+constexpr wchar_t kMainClass[] = L"PelmarLogonWindow";
+constexpr wchar_t kLogoClass[] = L"PelmarLogo";
+
+// Sizes in 96-DPI units.
+constexpr int kMinWidth = 390;
+constexpr int kMinHeight = 320;
+constexpr int kMargin = 11;
+constexpr int kSpacing = 7;
+
+template <typename Fn>
+Fn User32Function(const char* name) {
+    return reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), name)));
+}
+
+UINT DpiOf(HWND hwnd) {
+    using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+    static const auto getDpi = User32Function<GetDpiForWindowFn>("GetDpiForWindow");
+    if (getDpi != nullptr && hwnd != nullptr) {
+        if (const UINT dpi = getDpi(hwnd)) {
+            return dpi;
+        }
+    }
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// The system's message font at the given DPI.
+HFONT CreateMessageFont(UINT dpi) {
+    using SpiForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
+    static const auto spiForDpi = User32Function<SpiForDpiFn>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW ncm{};
+    ncm.cbSize = sizeof ncm;
+    if (spiForDpi != nullptr &&
+        spiForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi)) {
+        return ::CreateFontIndirectW(&ncm.lfMessageFont);
+    }
+    if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
+        const UINT systemDpi = DpiOf(nullptr);
+        ncm.lfMessageFont.lfHeight = ::MulDiv(ncm.lfMessageFont.lfHeight, dpi, systemDpi);
+        return ::CreateFontIndirectW(&ncm.lfMessageFont);
+    }
+    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+}
+
+class LogonWindow final : public LogonView {
+public:
+    LogonWindow(HINSTANCE instance, Context& ctx, RunState& rs, const WindowParams& p,
+                IWICImagingFactory* wic)
+        : instance_(instance),
+          ctx_(ctx),
+          wic_(wic),
+          params_(p),
+          session_{ctx, rs, *this, p.DefaultServer, p.file, p.server_connect} {}
+
+    bool Create(std::string& error);
+    void RunMessageLoop();
+
+    // LogonView
+    void MessageBox(const std::string& text, const std::string& caption,
+                    unsigned style) override {
+        ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), style);
+    }
+    void CloseWindow() override {
+        if (::IsWindow(hwnd_)) {
+            ::SendMessageW(hwnd_, WM_CLOSE, 0, 0);
+        }
+    }
+    std::string UserText() override { return TextOf(user_); }
+    std::string PasswordText() override { return TextOf(password_); }
+
+private:
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    static LRESULT CALLBACK PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                         DWORD_PTR self);
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+    void OnCreate();
+    void OnCommand(int id, int code);
+    void OnPaintLogo(HWND logo);
+    void OnMinMaxInfo(MINMAXINFO* info);
+    void OnDpiChanged(UINT dpi, const RECT* suggested);
+    void ApplyFontAndLayout();
+    SIZE MinimumWindowSize() const;
+    void Layout();
+    // A handler's exit code ends the process at once: nothing queued runs after a run.
+    void Finish(std::optional<int> code) {
+        if (code) {
+            EndProcess(*code);
+        }
+    }
+    HWND Child(const wchar_t* cls, const std::string& text, DWORD style, int id,
+               DWORD exStyle = 0);
+    void AddTip(HWND control, const char* text);
+    static std::string TextOf(HWND control);
+    int Scale(int value) const { return ::MulDiv(value, static_cast<int>(dpi_), 96); }
+
+    HINSTANCE instance_;
+    Context& ctx_;
+    IWICImagingFactory* wic_;
+    WindowParams params_;
+    LogonSession session_;
+
+    HWND hwnd_ = nullptr;
+    HWND logo_ = nullptr, userLabel_ = nullptr, user_ = nullptr, passwordLabel_ = nullptr;
+    HWND password_ = nullptr, accept_ = nullptr, cancel_ = nullptr, enabledUnshare_ = nullptr;
+    HWND unshare_ = nullptr, tooltip_ = nullptr;
+    HWND lastFocus_ = nullptr;
+    UINT dpi_ = 96;
+    ScopedGdiObject font_;
+    VBox box_;
+};
+
+bool LogonWindow::Create(std::string& error) {
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&icc);
+
+    WNDCLASSEXW main{};
+    main.cbSize = sizeof main;
+    main.lpfnWndProc = MainProc;
+    main.hInstance = instance_;
+    main.hIcon = ::LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PELMAR));
+    main.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    main.lpszClassName = kMainClass;
+    WNDCLASSEXW logo{};
+    logo.cbSize = sizeof logo;
+    logo.style = CS_HREDRAW | CS_VREDRAW;  // repainted in full when its size changes
+    logo.lpfnWndProc = LogoProc;
+    logo.hInstance = instance_;
+    logo.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    logo.lpszClassName = kLogoClass;
+    if (!::RegisterClassExW(&main) || !::RegisterClassExW(&logo)) {
+        error = "RegisterClassEx: " + SystemMessage(::GetLastError());
+        return false;
+    }
+
+    ScopedMenu bar(::CreateMenu());
+    HMENU infoMenu = ::CreatePopupMenu();
+    if (!bar || infoMenu == nullptr) {
+        error = "CreateMenu: " + SystemMessage(::GetLastError());
+        return false;
+    }
+    ::AppendMenuW(infoMenu, MF_STRING, kIdMenuInfo, L"&Info");
+    ::AppendMenuW(infoMenu, MF_STRING, kIdMenuVersion, Widen(VERSION_MENU).c_str());
+    ::AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(infoMenu), L"&?");
+
+    hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, L"Pelmar",
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, bar.Get(),
+                              instance_, this);
+    if (hwnd_ == nullptr) {
+        error = "CreateWindowEx: " + SystemMessage(::GetLastError());
+        return false;
+    }
+    bar.Reset(nullptr);  // the window owns the menu now
+    bar = ScopedMenu();
+    const SIZE size = MinimumWindowSize();
+    ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    ::ShowWindow(hwnd_, SW_SHOWNORMAL);
+    ::UpdateWindow(hwnd_);
+    ::SetFocus(user_);
+    return true;
+}
+
+void LogonWindow::RunMessageLoop() {
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (!::IsWindow(hwnd_) || !::IsDialogMessageW(hwnd_, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+}
+
+HWND LogonWindow::Child(const wchar_t* cls, const std::string& text, DWORD style, int id,
+                        DWORD exStyle) {
+    return ::CreateWindowExW(exStyle, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
+                             0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                             instance_, this);
+}
+
+void LogonWindow::AddTip(HWND control, const char* text) {
+    const std::wstring wide = Widen(text);
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(control);
+    ti.lpszText = const_cast<wchar_t*>(wide.c_str());
+    ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+std::string LogonWindow::TextOf(HWND control) {
+    const int len = ::GetWindowTextLengthW(control);
+    std::wstring text(static_cast<size_t>(len) + 1, L'\0');
+    const int got = ::GetWindowTextW(control, text.data(), len + 1);
+    text.resize(static_cast<size_t>(std::max(0, got)));
+    return Narrow(text);
+}
+
+void LogonWindow::OnCreate() {
+    dpi_ = DpiOf(hwnd_);
+    logo_ = Child(kLogoClass, "", 0, kIdLogo);
+    userLabel_ = Child(WC_STATICW, "Benutzername: ", SS_LEFT | SS_CENTERIMAGE, kIdUserLabel);
+    user_ = Child(WC_EDITW, params_.user, WS_TABSTOP | ES_AUTOHSCROLL, kIdUser,
+                  WS_EX_CLIENTEDGE);
+    passwordLabel_ = Child(WC_STATICW, "Kennwort: ", SS_LEFT | SS_CENTERIMAGE, kIdPasswordLabel);
+    password_ = Child(WC_EDITW, params_.pass, WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
+                      kIdPassword, WS_EX_CLIENTEDGE);
+    accept_ = Child(WC_BUTTONW, "Verbinden", WS_TABSTOP | BS_PUSHBUTTON, kIdAccept);
+    cancel_ = Child(WC_BUTTONW, "Beenden", WS_TABSTOP | BS_PUSHBUTTON, kIdCancel);
+    enabledUnshare_ = Child(WC_BUTTONW, "", WS_TABSTOP | BS_AUTOCHECKBOX, kIdEnableUnshare);
+    unshare_ = Child(WC_BUTTONW, "Netzlaufwerke trennen!", WS_TABSTOP | BS_PUSHBUTTON, kIdUnshare);
+    ::EnableWindow(unshare_, FALSE);  // follows the check box, which starts unticked
+    ::SetWindowSubclass(password_, PasswordProc, 1, reinterpret_cast<DWORD_PTR>(this));
+
+    tooltip_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 hwnd_, nullptr, instance_, nullptr);
+    AddTip(user_,
+           "Bitte geben Sie hier einen gültigen Anmeldename aus dem Vandoria Netz ein.");
+    AddTip(password_, "Bitte geben Sie hier das zugehörige Kennwort des Benutzer ein.");
+    AddTip(accept_, "Netzwerklaufwerke Verbinden (h: HOME, t: TAUSCH, p: PGM)");
+    AddTip(cancel_, "beendet das Programm.");
+    AddTip(enabledUnshare_, "Aktiviert die Funktion Netzlaufwerke trennen!");
+    AddTip(unshare_, "Trennt die zuvor angelegten Netzwerklaufwerke.");
+    ApplyFontAndLayout();
+}
+
+void LogonWindow::ApplyFontAndLayout() {
+    font_.Reset(CreateMessageFont(dpi_));
+    for (HWND w : {userLabel_, user_, passwordLabel_, password_, accept_, cancel_,
+                   enabledUnshare_, unshare_, tooltip_}) {
+        ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+    }
+    HDC dc = ::GetDC(hwnd_);
+    TEXTMETRICW tm{};
+    SIZE labelWidth{};
+    {
+        ScopedSelect select(dc, font_.Get());
+        ::GetTextMetricsW(dc, &tm);
+        for (const wchar_t* label : {L"Benutzername: ", L"Kennwort: "}) {
+            SIZE s{};
+            ::GetTextExtentPoint32W(dc, label, static_cast<int>(wcslen(label)), &s);
+            labelWidth.cx = std::max(labelWidth.cx, s.cx);
+        }
+    }
+    ::ReleaseDC(hwnd_, dc);
+    const int editHeight = tm.tmHeight + Scale(9);
+    const int buttonHeight = tm.tmHeight + Scale(11);
+    const int labelColumn = labelWidth.cx + Scale(4);
+    box_.stretch = logo_;
+    box_.margin = Scale(kMargin);
+    box_.spacing = Scale(kSpacing);
+    box_.grids = {
+        Grid{{{userLabel_, user_, editHeight}, {passwordLabel_, password_, editHeight}},
+             labelColumn},
+        Grid{{{accept_, cancel_, buttonHeight}}, -1},
+        Grid{{{enabledUnshare_, unshare_, buttonHeight}}, labelColumn},
+    };
+    Layout();
+}
+
+SIZE LogonWindow::MinimumWindowSize() const {
+    RECT rc{0, 0, Scale(200), box_.MinClientHeight()};
+    ::AdjustWindowRectEx(&rc, WS_OVERLAPPEDWINDOW, TRUE, WS_EX_CONTROLPARENT);
+    return {std::max<LONG>(Scale(kMinWidth), rc.right - rc.left),
+            std::max<LONG>(Scale(kMinHeight), rc.bottom - rc.top)};
+}
+
+void LogonWindow::Layout() {
+    RECT rc{};
+    ::GetClientRect(hwnd_, &rc);
+    box_.Apply(rc.right - rc.left, rc.bottom - rc.top);
+}
+
+void LogonWindow::OnMinMaxInfo(MINMAXINFO* info) {
+    const SIZE size = MinimumWindowSize();
+    info->ptMinTrackSize = {size.cx, size.cy};
+}
+
+void LogonWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
+    dpi_ = dpi;
+    ApplyFontAndLayout();
+    ::SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void LogonWindow::OnPaintLogo(HWND logo) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(logo, &ps);
+    RECT bounds{};
+    ::GetClientRect(logo, &bounds);
+    const int w = bounds.right - bounds.left;
+    const int h = bounds.bottom - bounds.top;
+    // Painted off screen first, so that resizing does not flicker.
+    ScopedMemoryDc buffer(::CreateCompatibleDC(dc));
+    ScopedGdiObject bitmap(::CreateCompatibleBitmap(dc, std::max(w, 1), std::max(h, 1)));
+    if (buffer && bitmap) {
+        ScopedSelect select(buffer.Get(), bitmap.Get());
+        ::FillRect(buffer.Get(), &bounds, ::GetSysColorBrush(COLOR_BTNFACE));
+        drawStuff(ctx_, wic_, buffer.Get(), bounds);
+        ::BitBlt(dc, 0, 0, w, h, buffer.Get(), 0, 0, SRCCOPY);
+    }
+    ::EndPaint(logo, &ps);
+}
+
+void LogonWindow::OnCommand(int id, int code) {
+    switch (id) {
+        case kIdPassword:
+            if (code == EN_KILLFOCUS) {
+                Finish(passwordLE_EditingFinished(session_));
+            }
+            break;
+        case kIdAccept:
+            if (code == BN_CLICKED) {
+                Finish(acceptPB_Clicked(session_));
+            }
+            break;
+        case kIdCancel:
+            if (code == BN_CLICKED) {
+                cancelPB_Clicked(session_);
+            }
+            break;
+        case kIdEnableUnshare:
+            if (code == BN_CLICKED) {
+                const bool ticked =
+                    ::SendMessageW(enabledUnshare_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+                ::EnableWindow(unshare_, ticked);
+            }
+            break;
+        case kIdUnshare:
+            if (code == BN_CLICKED) {
+                Finish(unshareitPB_Clicked(session_));
+            }
+            break;
+        case kIdMenuInfo:
+            showAboutBoxAction_Triggered(session_);
+            break;
+        default:  // the version item, and IDOK / IDCANCEL from Return and Escape
+            break;
+    }
+}
+
+LRESULT LogonWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_CREATE:
+            OnCreate();
+            return 0;
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_GETMINMAXINFO:
+            OnMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lp));
+            return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wp), reinterpret_cast<const RECT*>(lp));
+            return 0;
+        case WM_COMMAND:
+            OnCommand(LOWORD(wp), HIWORD(wp));
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wp) == WA_INACTIVE) {
+                lastFocus_ = ::GetFocus();
+            } else if (lastFocus_ != nullptr && ::IsWindow(lastFocus_)) {
+                ::SetFocus(lastFocus_);
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            session_.closing = true;
+            ::DestroyWindow(hwnd_);
+            return 0;
+        case WM_DESTROY:
+            session_.closing = true;
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(hwnd_, msg, wp, lp);
+}
+
+LRESULT CALLBACK LogonWindow::MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<LogonWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCCREATE) {
+        self = static_cast<LogonWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        self->hwnd_ = hwnd;
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    return self != nullptr ? self->OnMessage(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+LRESULT CALLBACK LogonWindow::LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        ::SetWindowLongPtrW(
+            hwnd, GWLP_USERDATA,
+            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    }
+    auto* self = reinterpret_cast<LogonWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;  // the paint clears the background itself
+        case WM_PAINT:
+            if (self != nullptr) {
+                self->OnPaintLogo(hwnd);
+                return 0;
+            }
+            break;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// The password field asks for Return itself: Return finishes the editing.
+LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                           DWORD_PTR ref) {
+    auto* self = reinterpret_cast<LogonWindow*>(ref);
+    switch (msg) {
+        case WM_GETDLGCODE: {
+            const auto* m = reinterpret_cast<const MSG*>(lp);
+            if (m != nullptr && m->message == WM_KEYDOWN && m->wParam == VK_RETURN) {
+                return DLGC_WANTMESSAGE | ::DefSubclassProc(hwnd, msg, wp, lp);
+            }
+            break;
+        }
+        case WM_KEYDOWN:
+            if (wp == VK_RETURN) {
+                self->Finish(passwordLE_EditingFinished(self->session_));
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wp == L'\r') {
+                return 0;  // no beep for the Return that finished the editing
+            }
+            break;
+        default:
+            break;
+    }
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+}  // namespace
+
+WindowOutcome LogonWindowHost::RunWindow(const WindowParams& params) {
+    ComPtr<IWICImagingFactory> wic;
+    ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                       IID_IWICImagingFactory, reinterpret_cast<void**>(wic.Put()));
+    LogonWindow window(instance_, ctx_, rs_, params, wic.Get());
+    WindowOutcome outcome;
+    if (!window.Create(outcome.error)) {
+        return outcome;
+    }
+    outcome.created = true;
+    window.RunMessageLoop();
+    return outcome;
+}
+
+}  // namespace pelmar::win

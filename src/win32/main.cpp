@@ -1,0 +1,35 @@
+// Pelmar's entry point: wires the Win32 implementations to the core and ends the process
+// with the exit code the core returns.
+#include <winsock2.h>
+#include <windows.h>
+
+#include "logon_window.h"
+#include "program.h"
+#include "run_state.h"
+#include "scoped.h"
+#include "startup.h"
+#include "win_system.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    using namespace pelmar;
+    // The standard handles are taken before the console attach and never reopened.
+    win::Win32Streams streams(::GetStdHandle(STD_OUTPUT_HANDLE), ::GetStdHandle(STD_ERROR_HANDLE));
+    const bool IFCONSOLE = win::AttachConsole(ATTACH_PARENT_PROCESS);
+    // No "insert a disk" boxes while drive letters are probed.
+    ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+
+    win::Win32Clock clock;
+    win::Win32FileSystem fs;
+    win::Win32Environment env;
+    win::Win32Launcher launcher;
+    win::Win32Resolver resolver;
+    win::WinsockSession winsock;
+    win::ScopedCom com;
+    Logger log(streams, clock);
+
+    const std::vector<std::string> args = win::CommandLineArguments();
+    Context ctx{log, fs, env, launcher, resolver, args.empty() ? std::string() : args[0]};
+    RunState rs;
+    win::LogonWindowHost window(instance, ctx, rs);
+    win::EndProcess(RunProgram(args, IFCONSOLE, streams, ctx, rs, window));
+}

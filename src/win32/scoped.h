@@ -1,0 +1,131 @@
+// Few-line RAII owners for Win32 handles and COM pointers.
+#pragma once
+
+#include <windows.h>
+#include <objbase.h>
+
+#include <utility>
+
+namespace pelmar::win {
+
+// Owns a value of type T and releases it with Close(T) when it goes out of scope.
+template <typename T, typename Traits>
+class Scoped {
+public:
+    Scoped() = default;
+    explicit Scoped(T value) : value_(value) {}
+    ~Scoped() { Reset(); }
+    Scoped(const Scoped&) = delete;
+    Scoped& operator=(const Scoped&) = delete;
+    Scoped(Scoped&& other) noexcept : value_(std::exchange(other.value_, Traits::Invalid())) {}
+    Scoped& operator=(Scoped&& other) noexcept {
+        if (this != &other) {
+            Reset(std::exchange(other.value_, Traits::Invalid()));
+        }
+        return *this;
+    }
+
+    T Get() const { return value_; }
+    bool Valid() const { return value_ != Traits::Invalid(); }
+    explicit operator bool() const { return Valid(); }
+    void Reset(T value = Traits::Invalid()) {
+        if (Valid()) {
+            Traits::Close(value_);
+        }
+        value_ = value;
+    }
+
+private:
+    T value_ = Traits::Invalid();
+};
+
+struct KernelHandleTraits {
+    static HANDLE Invalid() { return nullptr; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+struct FileHandleTraits {
+    static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+struct GdiObjectTraits {
+    static HGDIOBJ Invalid() { return nullptr; }
+    static void Close(HGDIOBJ h) { ::DeleteObject(h); }
+};
+struct MemoryDcTraits {
+    static HDC Invalid() { return nullptr; }
+    static void Close(HDC h) { ::DeleteDC(h); }
+};
+struct LocalMemoryTraits {
+    static HLOCAL Invalid() { return nullptr; }
+    static void Close(HLOCAL h) { ::LocalFree(h); }
+};
+struct MenuTraits {
+    static HMENU Invalid() { return nullptr; }
+    static void Close(HMENU h) { ::DestroyMenu(h); }
+};
+
+using ScopedHandle = Scoped<HANDLE, KernelHandleTraits>;
+using ScopedFile = Scoped<HANDLE, FileHandleTraits>;
+using ScopedGdiObject = Scoped<HGDIOBJ, GdiObjectTraits>;
+using ScopedMemoryDc = Scoped<HDC, MemoryDcTraits>;
+using ScopedLocal = Scoped<HLOCAL, LocalMemoryTraits>;
+using ScopedMenu = Scoped<HMENU, MenuTraits>;
+
+// Selects an object into a device context for the lifetime of the scope.
+class ScopedSelect {
+public:
+    ScopedSelect(HDC dc, HGDIOBJ obj) : dc_(dc), old_(::SelectObject(dc, obj)) {}
+    ~ScopedSelect() { ::SelectObject(dc_, old_); }
+    ScopedSelect(const ScopedSelect&) = delete;
+    ScopedSelect& operator=(const ScopedSelect&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+// A COM interface pointer, released at the end of its scope.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() { Reset(); }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+
+    T* Get() const { return ptr_; }
+    T* operator->() const { return ptr_; }
+    explicit operator bool() const { return ptr_ != nullptr; }
+    // For out-parameters: releases what is held and hands out the slot.
+    T** Put() {
+        Reset();
+        return &ptr_;
+    }
+    void Reset() {
+        if (ptr_ != nullptr) {
+            ptr_->Release();
+            ptr_ = nullptr;
+        }
+    }
+
+private:
+    T* ptr_ = nullptr;
+};
+
+// COM for the current thread, for the lifetime of the scope.
+class ScopedCom {
+public:
+    ScopedCom() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
+    ~ScopedCom() {
+        if (ok_) {
+            ::CoUninitialize();
+        }
+    }
+    ScopedCom(const ScopedCom&) = delete;
+    ScopedCom& operator=(const ScopedCom&) = delete;
+
+private:
+    bool ok_;
+};
+
+}  // namespace pelmar::win
