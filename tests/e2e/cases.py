@@ -1,0 +1,337 @@
+"""The end-to-end cases: the real pelmar.exe under Wine, checked on exit code, standard
+output, standard error (stamps checked and stripped) and the test-double net's calls."""
+import re
+import subprocess
+
+from harness import Case
+
+P = re.compile
+CANDIDATES = ["srv01", "srv02", "srv03", "srv04"]
+USAGE = [
+    "  -trennen", "    \tAutomatisches trennen der Netzlaufwerke.",
+    "  -verbinden", "    \tAutomatisches verbinden der Netzlaufwerke.",
+    "  -version", "    \tZeige Version und beende Pelmar.",
+]
+USAGE_FULL = [P(r"Usage of Z:\\.*\\prog\\pelmar\.exe:")] + USAGE
+
+
+def found(where, name="pelmar.ini"):
+    return P(r"Filename is: Z:\\.*\\" + where + r"\\" + re.escape(name))
+
+
+def loaded(where, name="pelmar.ini"):
+    return P(r"load settings from file: Z:\\.*\\" + where + r"\\" + re.escape(name))
+
+
+def server_ip(name, address):
+    return f"Return GetServerIP SERVER: {name}, Address: {address}"
+
+
+def search(hosts, announce=False):
+    """What the search over the candidate servers writes."""
+    lines = []
+    for name in CANDIDATES:
+        if announce:
+            lines.append(name)
+        if name in hosts:
+            v4 = [a for a in hosts[name] if ":" not in a]
+            lines.append(server_ip(name, v4[-1] if v4 else "<nil>"))
+    return lines
+
+
+def builtin_connect(hosts, attempts, server="srv01"):
+    """One call of the built-in share routine; attempts maps a share to its lines."""
+    lines = ["pelmar_default", "Using Vandoria(R) defaults: pgm, homes, tausch"]
+    lines += search(hosts, announce=True)
+    if server in hosts:
+        for share in ("pgm", "homes", "tausch"):
+            lines.append(f"Verbinde mit Share: {share} an Server: {server}")
+            lines += attempts.get(share, [])
+    return lines
+
+
+def map_args(target, path, account, password):
+    return ["use", target, path, "/PERSISTENT:NO", "/HOME", "/USER:" + account, password]
+
+
+def unshare_args(target):
+    return ["use", target, "/DELETE", "/YES"]
+
+
+DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
+HOSTS_ALL = {name: [f"127.0.1.{i + 1}"] for i, name in enumerate(CANDIDATES)}
+ALL_MAPPED = {s: ["Share MapDevice"] for s in ("pgm", "homes", "tausch")}
+BUILTIN_MAPS = [map_args(t, f"\\\\srv01\\{s}", "SCHULE\\klasse7a", "geheim")
+                for t, s in (("p:", "pgm"), ("h:", "homes"), ("t:", "tausch"))]
+UNSHARE_BUILTIN = [
+    "pelmar_default",
+    "Trenne Laufwerk: p:", "net use p: /DELETE /YES",
+    "Trenne Laufwerk: h:", "net use h: /DELETE /YES",
+    "Trenne Laufwerk: t:", "net use t: /DELETE /YES",
+]
+
+
+def last_ipv4_by_resolver(name):
+    """The resolver's order for a name, from getent in the same namespace."""
+    out = subprocess.run(["getent", "ahosts", name], capture_output=True, text=True).stdout
+    v4 = [l.split()[0] for l in out.splitlines() if "STREAM" in l and ":" not in l.split()[0]]
+    return v4[-1] if v4 else "<nil>"
+
+
+def check_last_ipv4(result):
+    expected = server_ip("srv01", last_ipv4_by_resolver("srv01"))
+    if expected not in result.lines:
+        return [f"expected the line {expected!r} (the last address in getent's order)"]
+    return []
+
+
+CASES = [
+    # --- command line -----------------------------------------------------------------
+    Case("-version prints the version and reads nothing",
+         args=["-version", "-verbinden", "-trennen"],
+         files={"prog/pelmar.ini": "broken line without delimiter\n"},
+         stdout="Version: 2.0.8\n", stderr=[], net=[]),
+    Case("-version works without standard handles", args=["-version"], no_std_handles=True,
+         stdout=None, stderr=None, net=[]),
+    Case("-verbinden with -trennen is refused with 4 after reading the settings",
+         args=["-verbinden", "-trennen"], files={"prog/pelmar.ini": DEFAULTS},
+         code=4, stderr=[found("prog"), "Es ist nur eine Option erlaubt!"], net=[]),
+    Case("an unknown flag prints the error and the usage with the path as written",
+         args=["-Verbinden"], code=2,
+         stderr=["flag provided but not defined: -Verbinden"] + USAGE_FULL, net=[]),
+    Case("a bare program name shows as written in the usage", args=["--bogus"], start="bare",
+         cwd="prog", code=2,
+         stderr=["flag provided but not defined: -bogus", "Usage of pelmar.exe:"] + USAGE),
+    Case("-help prints the usage alone", args=["-help"], code=2, stderr=USAGE_FULL),
+    Case("-h prints the usage alone", args=["-h", "-version"], code=2, stderr=USAGE_FULL),
+    Case("a value that is no boolean", args=["-verbinden=ja"], code=2,
+         stderr=['invalid boolean value "ja" for -verbinden: parse error'] + USAGE_FULL),
+    Case("bad flag syntax", args=["---v"], code=2, stderr=["bad flag syntax: ---v"] + USAGE_FULL),
+    Case("a non-ASCII flag name", args=["-verbindenä"], code=2,
+         stderr=["flag provided but not defined: -verbindenä"] + USAGE_FULL),
+    Case("a thousand arguments", args=["-trennen=1"] * 999 + ["--version"], stdout="Version: 2.0.8\n",
+         stderr=[], net=[]),
+    Case("an empty argument ends the flags", args=["", "-version"], stdout="", stderr=["no settings found."],
+         net=[]),
+    Case("-verbinden=false -trennen disconnects",
+         args=["-verbinden=false", "--trennen"],
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
+         net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+    Case("-verbinden without a password does nothing and ends with 0",
+         args=["-verbinden"], files={"prog/pelmar.ini": "[Default]\nUser = klasse7a\n"},
+         stderr=[found("prog")], net=[]),
+    Case("without flags and without a display the window fails silently",
+         env={"DISPLAY": None}, stderr=["no settings found."], net=[]),
+
+    # --- settings file search -----------------------------------------------------------
+    Case("pelmar.ini wins over .pelmar.ini in the program folder",
+         args=["-verbinden", "-trennen"], code=4,
+         files={"prog/pelmar.ini": DEFAULTS, "prog/.pelmar.ini": DEFAULTS,
+                "profile/pelmar.ini": DEFAULTS},
+         stderr=[found("prog"), "Es ist nur eine Option erlaubt!"]),
+    Case(".pelmar.ini beside the program wins over the profile",
+         args=["-verbinden", "-trennen"], code=4,
+         files={"prog/.pelmar.ini": DEFAULTS, "profile/pelmar.ini": DEFAULTS},
+         stderr=[found("prog", ".pelmar.ini"), "Es ist nur eine Option erlaubt!"]),
+    Case("the profile folder is searched second",
+         args=["-verbinden", "-trennen"], code=4,
+         files={"profile/.pelmar.ini": DEFAULTS, "other/pelmar.ini": DEFAULTS},
+         stderr=[found("profile", ".pelmar.ini"), "Es ist nur eine Option erlaubt!"]),
+    Case("USERPROFILE unset: only the program folder counts",
+         args=["-verbinden", "-trennen"], code=4, env={"USERPROFILE": None},
+         files={"profile/pelmar.ini": DEFAULTS},
+         stderr=["no settings found.", "Es ist nur eine Option erlaubt!"]),
+    Case("started by bare name, the current folder is searched, not the program's",
+         args=["-verbinden", "-trennen"], code=4, start="bare", cwd="other",
+         files={"other/pelmar.ini": DEFAULTS, "prog/pelmar.ini": DEFAULTS},
+         stderr=[found("other"), "Es ist nur eine Option erlaubt!"]),
+    Case("a folder named pelmar.ini is taken, and loading it ends with 1",
+         args=["-trennen"], code=1, files={"prog/pelmar.ini": None},
+         stderr=[found("prog"), P(r"open Z:\\.*\\prog\\pelmar\.ini: .+")], net=[]),
+
+    # --- settings file format -------------------------------------------------------------
+    Case("a broken settings file ends every mode but -version with 1 and the fatal line",
+         args=["-verbinden"],
+         files={"prog/pelmar.ini": "[Default]\nUser = klasse7a\nPassword geheim\n"},
+         code=1, stderr=[found("prog"), "key-value delimiter not found: Password ****", ""],
+         net=[]),
+    Case("an unclosed backquoted password is not shown",
+         files={"prog/pelmar.ini": "[Default]\n  `Kennwort` = `geheim\nnoch geheimer\n"},
+         code=1, env={"DISPLAY": None},
+         stderr=[found("prog"),
+                 "missing closing key quote from '`Kennwort ****", "' to '****'"], net=[]),
+    Case("an unclosed section", files={"prog/pelmar.ini": "[Default\n"}, args=["-trennen"],
+         code=1, stderr=[found("prog"), "unclosed section: [Default", ""]),
+    Case("a file with BOM and CR LF line ends reads like a plain one",
+         args=["-verbinden"],
+         files={"prog/pelmar.ini": b"\xef\xbb\xbf[Default]\r\nUser = klasse7a\r\n"
+                                   b"Password = geheim\r\nDomain = LERNNETZ\r\n\r\n"
+                                   b"[Tausch]\r\nLaufwerk = T:\r\nFreigabe = Tausch\r\n"},
+         stderr=[found("prog"), loaded("prog"),
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 server_ip("srv01", "127.0.1.1"), "Share MapDevice"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "LERNNETZ\\klasse7a", "geheim")]),
+    Case("references, quotes and continued values reach net as written",
+         args=["-verbinden"],
+         files={"prog/pelmar.ini":
+                "host = srv02\n[Default]\nUser = \"Max Muster\"\nServer = %(host)s\n"
+                "Password = `a b\"c\\`\n[Daten]\ntarget = x\\\n   :\nshare = home\n"},
+         hosts=HOSTS_ALL,
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: Max Muster"]
+                + search(HOSTS_ALL) + ["Share MapDevice"],
+         net=[map_args("x:", "\\\\srv01\\Max Muster", "SCHULE\\Max Muster", 'a b"c\\')],
+         net_raw=['net use x: "\\\\srv01\\Max Muster" /PERSISTENT:NO /HOME '
+                  '"/USER:SCHULE\\Max Muster" "a b\\"c\\\\"']),
+    Case("a share section's values are taken as written, references and all",
+         args=["-verbinden"], hosts=HOSTS_ALL,
+         files={"prog/pelmar.ini": "host = srv02\n" + DEFAULTS + "[Daten]\nshare = d\n"
+                "server = %(host)s\n"},
+         code=3,
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "Server %(host)s ist nicht verfügbar!"], net=[]),
+
+    # --- connect run ------------------------------------------------------------------
+    Case("no settings file: the built-in shares are connected once each",
+         args=["-verbinden"], files={"prog/pelmar.ini": DEFAULTS},
+         stderr=[found("prog"), loaded("prog")] + builtin_connect(DEFAULT_HOSTS := {"srv01": ["127.0.1.1"]}, ALL_MAPPED)
+                + builtin_connect(DEFAULT_HOSTS, {}) + builtin_connect(DEFAULT_HOSTS, {}),
+         net=BUILTIN_MAPS),
+    Case("a failed first attempt is retried without credentials",
+         args=["-verbinden"], files={"prog/pelmar.ini": DEFAULTS}, net_codes=[1, 0, 1, 1],
+         stderr=[found("prog"), loaded("prog")]
+                + builtin_connect(DEFAULT_HOSTS, {
+                    "pgm": ["Share MapDevice", "net use p: \\\\srv01\\pgm /PERSISTENT:NO"],
+                    "homes": ["Share MapDevice", "net use h: \\\\srv01\\homes /PERSISTENT:NO"],
+                    "tausch": ["Share MapDevice"]})
+                + builtin_connect(DEFAULT_HOSTS, {
+                    "homes": ["Share MapDevice"]})
+                + builtin_connect(DEFAULT_HOSTS, {}),
+         net=[BUILTIN_MAPS[0], ["use", "p:", "\\\\srv01\\pgm", "/PERSISTENT:NO"],
+              BUILTIN_MAPS[1], ["use", "h:", "\\\\srv01\\homes", "/PERSISTENT:NO"],
+              BUILTIN_MAPS[2], BUILTIN_MAPS[1]]),
+    Case("a drive in use is reported and passed over",
+         args=["-verbinden"], files={"prog/pelmar.ini": DEFAULTS}, drives_in_use=["h"],
+         stderr=[found("prog"), loaded("prog")]
+                + builtin_connect(DEFAULT_HOSTS, {"pgm": ["Share MapDevice"],
+                                                  "homes": ["Laufwerk h: ist in Benutzung!"],
+                                                  "tausch": ["Share MapDevice"]})
+                + builtin_connect(DEFAULT_HOSTS, {"homes": ["Laufwerk h: ist in Benutzung!"]})
+                + builtin_connect(DEFAULT_HOSTS, {"homes": ["Laufwerk h: ist in Benutzung!"]}),
+         net=[BUILTIN_MAPS[0], BUILTIN_MAPS[2]]),
+    Case("share sections in file order; Default, DEFAULT and Linux sections passed over",
+         args=["-verbinden"], hosts=HOSTS_ALL,
+         files={"prog/pelmar.ini":
+                DEFAULTS + "Domain = LERNNETZ\n[Daten-Online]\nshare = x\n"
+                "[Tausch]\nlaufwerk = t:\nfreigabe = tausch\nserver = srv02\nuser = Lehrer\n"
+                "[default]\nshare = pgm\ntarget = p:\n[Linux]\nshare = linux\ntarget = l:\n"
+                "[A-B-Linux]\nshare = y\n"},
+         stderr=[found("prog"), loaded("prog"), "Linux Section: [Daten Online]",
+                 "Share MapDevice",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a"]
+                + search(HOSTS_ALL) + ["Share MapDevice",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a"]
+                + search(HOSTS_ALL) + ["Share MapDevice", "Linux Section: [A B-Linux]"],
+         net=[map_args("t:", "\\\\srv02\\tausch", "LERNNETZ\\lehrer", "geheim"),
+              map_args("p:", "\\\\srv01\\pgm", "LERNNETZ\\klasse7a", "geheim"),
+              map_args("l:", "\\\\srv01\\linux", "LERNNETZ\\klasse7a", "geheim")]),
+    Case("a section's own server that does not resolve ends with 3; earlier drives stay",
+         args=["-verbinden"],
+         files={"prog/pelmar.ini": DEFAULTS + "[A]\nshare = a\ntarget = a:\n"
+                "[B]\nshare = b\ntarget = b:\nserver = gone\n[C]\nshare = c\ntarget = c:\n"},
+         code=3,
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 server_ip("srv01", "127.0.1.1"), "Share MapDevice",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "Server gone ist nicht verfügbar!"],
+         net=[map_args("a:", "\\\\srv01\\a", "SCHULE\\klasse7a", "geheim")]),
+    Case("a failed connection on the section's own server is reported and the walk goes on",
+         args=["-verbinden"], net_codes=[2, 2], hosts=HOSTS_ALL,
+         files={"prog/pelmar.ini": DEFAULTS + "[A]\nshare = a\ntarget = a\nserver = srv03\n"
+                "user = u\npassword = anders\n[B]\nshare = b\ntarget = b:\nserver = srv04\n"},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE", "Share MapDevice",
+                 "net use a: \\\\srv03\\a /PERSISTENT:NO",
+                 "Freigabe: a am Server: srv03 nicht verbunden, evtl. Benutzer oder Passwort falsch!",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "Share MapDevice"],
+         net=[map_args("a:", "\\\\srv03\\a", "SCHULE\\u", "anders"),
+              ["use", "a:", "\\\\srv03\\a", "/PERSISTENT:NO"],
+              map_args("b:", "\\\\srv04\\b", "SCHULE\\klasse7a", "geheim")]),
+    Case("the last share section without a share hands over to the built-in shares",
+         args=["-verbinden"],
+         files={"prog/pelmar.ini": DEFAULTS + "[A]\nshare = a\ntarget = a:\n[B]\ntarget = b:\n"},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 server_ip("srv01", "127.0.1.1"), "Share MapDevice",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 server_ip("srv01", "127.0.1.1"), "Share MapDevice"]
+                + builtin_connect(DEFAULT_HOSTS, ALL_MAPPED) + builtin_connect(DEFAULT_HOSTS, {})
+                + builtin_connect(DEFAULT_HOSTS, {}),
+         net=[map_args("a:", "\\\\srv01\\a", "SCHULE\\klasse7a", "geheim"),
+              map_args("b:", "\\\\srv01\\", "SCHULE\\klasse7a", "geheim")] + BUILTIN_MAPS),
+    Case("an unresolvable default server ends the console connect with 0",
+         args=["-verbinden"], files={"prog/pelmar.ini": DEFAULTS + "Server = nirgends\n"},
+         stderr=[found("prog"), "Server nirgends nicht verfügbar!"], net=[]),
+    Case("first candidate unresolvable: sections without a server connect nothing",
+         args=["-verbinden"], hosts={"srv02": ["127.0.1.2"]},
+         files={"prog/pelmar.ini": DEFAULTS + "Server = 127.0.0.1\n[A]\nshare = a\ntarget = a:\n"},
+         stderr=[found("prog"), P(r"Default Server: 127\.0\.0\.1") if False else loaded("prog"),
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 server_ip("srv02", "127.0.1.2")],
+         net=[]),
+    Case("two IPv4 addresses: the last in the resolver's order is taken",
+         args=["-verbinden"], hosts={"srv01": ["127.0.1.7", "127.0.1.3"]},
+         files={"prog/pelmar.ini": DEFAULTS + "[A]\nshare = a\ntarget = a:\n"},
+         check=check_last_ipv4, net=[map_args("a:", "\\\\srv01\\a", "SCHULE\\klasse7a", "geheim")]),
+    Case("an IPv6-only candidate resolves but has no IPv4 address",
+         args=["-verbinden"], hosts={"srv01": ["::1"]},
+         files={"prog/pelmar.ini": DEFAULTS + "[A]\nshare = a\ntarget = a:\n"},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 server_ip("srv01", "<nil>"), "Share MapDevice"],
+         net=[map_args("a:", "\\\\srv01\\a", "SCHULE\\klasse7a", "geheim")]),
+    Case("address literals resolve without a query",
+         args=["-verbinden"], hosts={},
+         files={"prog/pelmar.ini": DEFAULTS + "Server = 127.0.0.1\n"
+                "[A]\nshare = a\ntarget = a:\nserver = ::1\n"},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "Share MapDevice"],
+         net=[map_args("a:", "\\\\::1\\a", "SCHULE\\klasse7a", "geheim")]),
+
+    # --- disconnect run ---------------------------------------------------------------
+    Case("no settings file: -trennen disconnects p:, h: and t:",
+         args=["-trennen"], stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
+         net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+    Case("-trennen walks the sections; a file without [Default] gains it at the end",
+         args=["-trennen"], net_codes=[0, 2],
+         files={"prog/pelmar.ini": "[A]\nshare = a\ntarget = a\n"
+                "[Daten-Berlin]\nshare = x\n[B]\nshare = b\ntarget = B:\nserver = srv09\n"},
+         stderr=[found("prog"), "unshare", loaded("prog"), "DEFAULT",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: ",
+                 server_ip("srv01", "127.0.1.1"), "net use a /DELETE /YES",
+                 "Linux Section: [Daten Berlin]",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: ",
+                 "net use b: /DELETE /YES",
+                 "umount from Share: b on Server: srv09 nicht möglich.", "Default"],
+         net=[unshare_args("a"), unshare_args("b:")]),
+    Case("-trennen: the last entry without a share disconnects the built-in drives too",
+         args=["-trennen"], hosts={},
+         files={"prog/pelmar.ini": DEFAULTS + "[A]\nshare = a\ntarget = a:\nserver = s\n"
+                "[B]\ntarget = b:\n"},
+         stderr=[found("prog"), "unshare", loaded("prog"), "DEFAULT", "Default",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "net use a: /DELETE /YES", "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a"]
+                + UNSHARE_BUILTIN,
+         net=[unshare_args("a:"), unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+]

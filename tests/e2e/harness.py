@@ -1,0 +1,297 @@
+"""The end-to-end harness: runs the real pelmar.exe under Wine, one case at a time, each in
+its own program, profile and temporary folders, with private host names and the test-double
+net.exe first on the search path."""
+import dataclasses
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+STAMP = re.compile(r"^(\d{4})/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) ")
+# The private host names every case starts from: only the first candidate server resolves.
+DEFAULT_HOSTS = {"srv01": ["127.0.1.1"]}
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    args: list = dataclasses.field(default_factory=list)
+    # Files to create, relative to the case folder: "prog/pelmar.ini", "profile/.pelmar.ini"
+    # ... A text value is written as UTF-8; bytes as they are; None makes a folder.
+    files: dict = dataclasses.field(default_factory=dict)
+    hosts: dict = dataclasses.field(default_factory=lambda: dict(DEFAULT_HOSTS))
+    net_codes: list = dataclasses.field(default_factory=list)
+    drives_in_use: list = dataclasses.field(default_factory=list)  # drive letters
+    env: dict = dataclasses.field(default_factory=dict)  # None removes a variable
+    start: str = "full"  # "full": quoted full path; "bare": pelmar.exe from cwd "other"
+    cwd: str = "other"  # folder of the case to start in: "prog", "other", ...
+    no_std_handles: bool = False
+    # Expectations; None means "not checked".
+    code: int = 0
+    stdout: object = ""
+    stderr: object = None  # list of lines, stamps stripped; re.Pattern items match a line
+    net: object = None  # list of argument lists after "net"
+    net_raw: object = None  # list of raw command lines
+    secrets: list = dataclasses.field(default_factory=list)
+    check: object = None  # callable(result) -> list of problems
+
+
+@dataclasses.dataclass
+class Result:
+    code: int
+    stdout: str
+    stderr: str
+    lines: list
+    net_calls: list
+    folder: pathlib.Path
+    problems: list
+
+
+def windows_path(path):
+    return "Z:" + str(path).replace("/", "\\")
+
+
+def quote_argument(arg):
+    """The platform's standard command-line quoting (the same rules pelmar uses)."""
+    if arg == "":
+        return '""'
+    enclose = " " in arg or "\t" in arg
+    if not enclose and '"' not in arg and "\\" not in arg:
+        return arg
+    out, slashes = '"' if enclose else "", 0
+    for c in arg:
+        if c == "\\":
+            slashes += 1
+        elif c == '"':
+            out += "\\" * (slashes + 1)
+            slashes = 0
+        else:
+            slashes = 0
+        out += c
+    return out + ("\\" * slashes + '"' if enclose else "")
+
+
+def stderr_lines(text):
+    """Standard error split into lines; each stamp is checked and stripped."""
+    lines, problems = [], []
+    if not text:
+        return lines, problems
+    for line in text.split("\n")[:-1] if text.endswith("\n") else text.split("\n"):
+        m = STAMP.match(line)
+        if m:
+            year, month, day, hour, minute, second = map(int, m.groups())
+            if not (2000 < year < 2200 and 1 <= month <= 12 and 1 <= day <= 31 and hour < 24
+                    and minute < 60 and second < 60):
+                problems.append(f"implausible stamp: {line!r}")
+            line = line[m.end():]
+        lines.append(line)
+    if text and not text.endswith("\n"):
+        problems.append("standard error does not end with a line break")
+    return lines, problems
+
+
+PASSWORD_LINE = re.compile(
+    r"^\s*[\"`]*(password|pass|passwd|passwort|kennwort)[\"`]*\s*[=:]\s*(.*?)\s*$",
+    re.IGNORECASE | re.MULTILINE)
+
+
+def passwords_in(files):
+    """Every password that a case's settings files hold: none may reach any output."""
+    found = []
+    for content in files.values():
+        if isinstance(content, bytes):
+            content = content.decode("utf-8", "replace")
+        if isinstance(content, str):
+            for m in PASSWORD_LINE.finditer(content):
+                value = m.group(2).strip("`'\" ")
+                if len(value) >= 4:
+                    found.append(value)
+    return found
+
+
+def match_lines(expected, actual):
+    if len(expected) != len(actual):
+        return False
+    for e, a in zip(expected, actual):
+        if isinstance(e, re.Pattern):
+            if not e.fullmatch(a):
+                return False
+        elif e != a:
+            return False
+    return True
+
+
+class Harness:
+    def __init__(self, build_dir, display=None):
+        self.build = pathlib.Path(build_dir).resolve()
+        self.pelmar = self.build / "src" / "win32" / "pelmar.exe"
+        self.launcher = self.build / "tests" / "e2e" / "launcher.exe"
+        self.net_double = self.build / "tests" / "e2e" / "net.exe"
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="pelmar-e2e-"))
+        self.prefix = self.work / "prefix"
+        self.hosts = self.work / "hosts"
+        self.display = display
+        self.counter = 0
+        self.env = {k: v for k, v in os.environ.items()
+                    if not k.startswith("WINE") and k != "DISPLAY"}
+        self.env.update(WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winemenubuilder.exe=d")
+        if display:
+            self.env["DISPLAY"] = display
+
+    # --- set-up -----------------------------------------------------------------------
+    def start(self):
+        self.isolate_names()
+        self.net_dir = self.work / "netbin"
+        self.net_dir.mkdir()
+        shutil.copy(self.net_double, self.net_dir / "net.exe")
+        subprocess.run(["wineboot", "-i"], env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, check=True)
+        subprocess.Popen(["wineserver", "-p"], env=self.env)
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        if os.environ.get("PELMAR_E2E_KEEP") != "1":
+            shutil.rmtree(self.work, ignore_errors=True)
+
+    def isolate_names(self):
+        """Names resolve from a hosts file of the test's own, and nothing but that file is
+        asked: no query leaves the machine. Needs a private mount namespace."""
+        if os.environ.get("PELMAR_E2E_NAMESPACE") != "1":
+            raise SystemExit("run the tests through unshare (see run_e2e.py)")
+        self.write_hosts({})
+        nsswitch = self.work / "nsswitch.conf"
+        nsswitch.write_text("hosts: files\n")
+        for source, target in ((self.hosts, "/etc/hosts"), (nsswitch, "/etc/nsswitch.conf")):
+            subprocess.run(["mount", "--bind", str(source), target], check=True)
+
+    def write_hosts(self, hosts):
+        lines = ["127.0.0.1 localhost", "::1 localhost"]
+        for name, addresses in hosts.items():
+            lines += [f"{address} {name}" for address in addresses]
+        with open(self.hosts, "w") as f:  # in place: the bind mount keeps the same file
+            f.write("\n".join(lines) + "\n")
+
+    def wine(self, *args, timeout=120, output=None):
+        """Runs a Windows program. Its output goes to a file, never to a pipe: Wine's
+        background processes would hold a pipe open long after the program ended."""
+        with open(output or os.devnull, "wb") as sink:
+            return subprocess.run(["wine", *args], env=self.env, timeout=timeout,
+                                  stdout=sink, stderr=subprocess.STDOUT).returncode
+
+    # --- one case ---------------------------------------------------------------------
+    def case_folder(self):
+        self.counter += 1
+        folder = self.work / "cases" / f"{self.counter:03d}"
+        for sub in ("prog", "profile", "temp", "other"):
+            (folder / sub).mkdir(parents=True)
+        os.link(self.pelmar, folder / "prog" / "pelmar.exe")
+        return folder
+
+    def environment(self, case, folder):
+        env = {
+            "SystemRoot": "C:\\windows",
+            "windir": "C:\\windows",
+            "PATH": windows_path(self.net_dir) + ";C:\\windows\\system32;C:\\windows",
+            "USERPROFILE": windows_path(folder / "profile"),
+            "TEMP": windows_path(folder / "temp"),
+            "TMP": windows_path(folder / "temp"),
+            "PELMAR_TEST_NETLOG": windows_path(folder / "net.jsonl"),
+            "PELMAR_TEST_NETCODES": ",".join(str(c) for c in case.net_codes),
+        }
+        for key, value in case.env.items():
+            if value is None:
+                env.pop(key, None)
+            else:
+                env[key] = value.replace("{case}", windows_path(folder))
+        return env
+
+    def launch_spec(self, case, folder, env):
+        exe = windows_path(folder / "prog" / "pelmar.exe")
+        first = "pelmar.exe" if case.start == "bare" else quote_argument(exe)
+        cmdline = " ".join([first] + [quote_argument(a) for a in case.args])
+        spec = [f"app={exe}", f"cmdline={cmdline}", f"cwd={windows_path(folder / case.cwd)}",
+                f"stdout={windows_path(folder / 'out.txt')}",
+                f"stderr={windows_path(folder / 'err.txt')}"]
+        if case.no_std_handles:
+            spec.append("noconsole=1")
+        spec += [f"env={k}={v}" for k, v in env.items()]
+        return "\n".join(spec) + "\n"
+
+    def run(self, case, timeout=120):
+        folder = self.case_folder()
+        for rel, content in case.files.items():
+            path = folder / rel
+            if content is None:
+                path.mkdir(parents=True, exist_ok=True)
+                continue
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(content if isinstance(content, bytes) else content.encode())
+        self.write_hosts(case.hosts)
+        links = []
+        for letter in case.drives_in_use:
+            target = folder / f"drive-{letter}"
+            target.mkdir()
+            link = self.prefix / "dosdevices" / f"{letter.lower()}:"
+            link.symlink_to(target)
+            links.append(link)
+        spec = folder / "spec.txt"
+        spec.write_text(self.launch_spec(case, folder, self.environment(case, folder)))
+        try:
+            code = self.wine(str(self.launcher), windows_path(spec), timeout=timeout)
+        except subprocess.TimeoutExpired:
+            code = None
+        finally:
+            for link in links:
+                link.unlink()
+        return self.collect(case, folder, code)
+
+    def collect(self, case, folder, code):
+        read = lambda p: p.read_bytes().decode("utf-8", "replace") if p.exists() else ""
+        out, err = read(folder / "out.txt"), read(folder / "err.txt")
+        lines, problems = stderr_lines(err)
+        calls = []
+        if (folder / "net.jsonl").exists():
+            calls = [json.loads(l) for l in read(folder / "net.jsonl").splitlines() if l]
+        result = Result(code, out, err, lines, calls, folder, problems)
+        self.check(case, result)
+        return result
+
+    def check(self, case, r):
+        p = r.problems
+        if r.code is None:
+            p.append("timed out")
+        elif case.code is not None and r.code != case.code:
+            p.append(f"exit code {r.code}, expected {case.code}")
+        if case.stdout is not None and r.stdout != case.stdout:
+            p.append(f"stdout {r.stdout!r}, expected {case.stdout!r}")
+        if case.stderr is not None and not match_lines(case.stderr, r.lines):
+            p.append("stderr lines differ:\n      got:      " +
+                     "\n                "
+                     .join(repr(l) for l in r.lines) + "\n      expected: " +
+                     "\n                ".join(repr(e.pattern if isinstance(e, re.Pattern) else e)
+                                               for e in case.stderr))
+        for call in r.net_calls:
+            if call["argv"][:1] != ["net"]:
+                p.append(f"net started with first argument {call['argv'][:1]}")
+            if call["std"] != ["char", "char", "char"]:
+                p.append(f"net's standard handles are {call['std']}, not the null device")
+        if case.net is not None:
+            got = [c["argv"][1:] for c in r.net_calls]
+            if got != case.net:
+                p.append(f"net calls {got}, expected {case.net}")
+        if case.net_raw is not None:
+            got = [c["raw"] for c in r.net_calls]
+            if got != case.net_raw:
+                p.append(f"net command lines {got}, expected {case.net_raw}")
+        for secret in case.secrets + passwords_in(case.files):
+            if secret and (secret in r.stdout or secret in r.stderr):
+                p.append(f"the password {secret!r} was written to the output")
+        if case.check is not None:
+            p.extend(case.check(r) or [])
