@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the core's unit tests
+# (native, AddressSanitizer and UBSan), a bounded fuzzing run of the settings reader, the
+# checks of both Windows programs, the end-to-end tests of pelmar.exe under Wine, the window
+# tests under Xvfb and the installer test. Closes with "N passed, N failed" over the suites.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+start=$(date +%s)
+bash scripts/install-deps.sh
+bash scripts/build.sh native win64 win32 || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
+
+passed=0
+failed=0
+failures=()
+suite() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    failures+=("$name")
+  fi
+}
+
+suite "core unit tests" ctest --preset native --output-on-failure
+suite "settings reader fuzzing" bash tests/fuzz/run_fuzzer.sh build/native
+suite "Windows binaries" python3 tests/check_binaries.py build/win64 build/win32
+suite "end-to-end under Wine" python3 tests/e2e/run_e2e.py build/win64
+if [ -f tests/gui/run_gui.py ]; then
+  suite "logon window under Xvfb" python3 tests/gui/run_gui.py build/win64
+fi
+if [ -f tests/msi/run_msi.sh ]; then
+  suite "installer" bash tests/msi/run_msi.sh
+fi
+
+echo "=== took $(($(date +%s) - start)) s"
+((failed)) && echo "failed suites: ${failures[*]}"
+echo "test suites: $passed passed, $failed failed"
+((failed == 0))

@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Checks the built pelmar.exe files: Windows GUI subsystem, imports from system DLLs only,
+and the resources (manifest, 64 x 64 32-bit icon, version 2.0.8).
+
+    check_binaries.py BUILD_DIR [BUILD_DIR ...]
+
+Prints a line per check and "N passed, N failed"; exits 1 on a failure."""
+import pathlib
+import struct
+import sys
+
+ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32.dll",
+                "oleaut32.dll", "shell32.dll", "ws2_32.dll", "windowscodecs.dll",
+                "crypt32.dll", "advapi32.dll", "msvcrt.dll", "shlwapi.dll", "uxtheme.dll"}
+RT_ICON, RT_VERSION, RT_MANIFEST = 3, 16, 24
+
+
+class PE:
+    def __init__(self, data):
+        self.data = data
+        pe = struct.unpack_from("<I", data, 0x3C)[0]
+        assert data[pe:pe + 4] == b"PE\0\0", "not a PE file"
+        machine, sections, _, _, _, opt_size, _ = struct.unpack_from("<HHIIIHH", data, pe + 4)
+        self.machine = machine
+        opt = pe + 24
+        magic = struct.unpack_from("<H", data, opt)[0]
+        self.subsystem = struct.unpack_from("<H", data, opt + 68)[0]
+        dirs = opt + (96 if magic == 0x10B else 112)
+        self.import_rva = struct.unpack_from("<I", data, dirs + 8)[0]
+        self.resource_rva = struct.unpack_from("<I", data, dirs + 16)[0]
+        self.sections = []
+        table = opt + opt_size
+        for i in range(sections):
+            name, vsize, va, rsize, raw = struct.unpack_from("<8sIIII", data, table + 40 * i)
+            self.sections.append((va, max(vsize, rsize), raw))
+        self.pe32plus = magic == 0x20B
+
+    def offset(self, rva):
+        for va, size, raw in self.sections:
+            if va <= rva < va + size:
+                return raw + rva - va
+        raise ValueError(f"RVA {rva:#x} outside the sections")
+
+    def cstring(self, rva):
+        o = self.offset(rva)
+        return self.data[o:self.data.index(b"\0", o)].decode()
+
+    def imports(self):
+        names, o = [], self.offset(self.import_rva)
+        while True:
+            entry = struct.unpack_from("<IIIII", self.data, o)
+            if not any(entry):
+                return names
+            names.append(self.cstring(entry[3]).lower())
+            o += 20
+
+    def resources(self):
+        """{type: [bytes, ...]}"""
+        base = self.offset(self.resource_rva)
+        found = {}
+
+        def walk(o, depth, rtype):
+            count = sum(struct.unpack_from("<HH", self.data, base + o + 12))
+            for i in range(count):
+                ident, target = struct.unpack_from("<II", self.data, base + o + 16 + 8 * i)
+                t = ident if depth == 0 else rtype
+                if target & 0x80000000:
+                    walk(target & 0x7FFFFFFF, depth + 1, t)
+                else:
+                    rva, size = struct.unpack_from("<II", self.data, base + target)
+                    found.setdefault(t, []).append(self.data[self.offset(rva):self.offset(rva) + size])
+        walk(0, 0, None)
+        return found
+
+
+def check(path, expect_64bit):
+    pe = PE(path.read_bytes())
+    problems = []
+    if pe.subsystem != 2:
+        problems.append(f"subsystem {pe.subsystem}, not the Windows GUI (2)")
+    if pe.pe32plus != expect_64bit:
+        problems.append("wrong architecture")
+    bad = [d for d in pe.imports() if d not in ALLOWED_DLLS]
+    if bad:
+        problems.append(f"imports outside the system DLLs: {bad}")
+    res = pe.resources()
+    manifest = b"".join(res.get(RT_MANIFEST, [])).decode("utf-8", "replace")
+    for needed in ('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', 'level="asInvoker"',
+                   "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "PerMonitorV2"):
+        if needed.split()[0] not in manifest or needed.split()[-1] not in manifest:
+            problems.append(f"manifest lacks {needed}")
+    icons = res.get(RT_ICON, [])
+    sizes = [struct.unpack_from("<IiiHH", i, 0) for i in icons]
+    if not any(w == 64 and h == 128 and bpp == 32 for _, w, h, _, bpp in sizes):
+        problems.append(f"no 64 x 64 32-bit icon (icons: {sizes})")
+    version = b"".join(res.get(RT_VERSION, []))
+    if "2.0.8".encode("utf-16-le") not in version or struct.pack("<HHHH", 0, 2, 0, 8) not in version:
+        problems.append("version resource does not say 2.0.8")
+    return problems
+
+
+def main():
+    passed = failed = 0
+    for build in sys.argv[1:]:
+        exe = pathlib.Path(build) / "src" / "win32" / "pelmar.exe"
+        problems = check(exe, expect_64bit="win64" in build)
+        print(("PASS " if not problems else "FAIL ") + str(exe))
+        for p in problems:
+            print("    " + p)
+        passed, failed = passed + (not problems), failed + bool(problems)
+    print(f"binaries: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
