@@ -55,7 +55,23 @@ std::optional<std::vector<Address>> FakeResolver::Resolve(const std::string& nam
     if (it == table.end()) {
         return std::nullopt;
     }
-    return it->second;
+    std::vector<Address> found = it->second;
+    if (vanishing.count(name)) {
+        table.erase(it);
+    }
+    return found;
+}
+
+void FakeStreams::WriteErr(std::string_view b) {
+    err += b;
+    ++errWrites;
+    if (journal != nullptr) {
+        std::string line(b.size() > 20 ? b.substr(20) : b);
+        if (!line.empty() && line.back() == '\n') {
+            line.pop_back();
+        }
+        journal->push_back("line: " + line);
+    }
 }
 
 void FakeResolver::AddV4(const std::string& name, int a, int b, int c, int d) {
@@ -75,7 +91,7 @@ void FakeResolver::AddV6(const std::string& name, std::vector<std::uint8_t> byte
 }
 
 void FakeView::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-    events.push_back("box " + caption + "|" + text + "|" + std::to_string(style));
+    journal->push_back("box " + caption + "|" + text + "|" + std::to_string(style));
     if (onBox) {
         onBox();
     }
@@ -84,6 +100,8 @@ void FakeView::MessageBox(const std::string& text, const std::string& caption, u
 FakeSystem::FakeSystem(LogLevels levels)
     : log(streams, clock, levels),
       ctx{log, fs, env, launcher, resolver, "C:\\prog\\pelmar.exe"} {
+    streams.journal = &journal;
+    view.journal = &journal;
     fs.dirs.insert("C:\\prog");
     env.vars["PATH"] = "C:\\windows\\system32;C:\\windows";
     fs.files["C:\\windows\\system32\\net.exe"] = "";
@@ -118,6 +136,16 @@ std::vector<std::string> FakeSystem::NetCalls() const {
         calls.push_back(c.substr(4));
     }
     return calls;
+}
+
+std::vector<std::string> FakeSystem::Boxes() const {
+    std::vector<std::string> boxes;
+    for (const std::string& e : journal) {
+        if (e.rfind("line: ", 0) != 0) {
+            boxes.push_back(e);
+        }
+    }
+    return boxes;
 }
 
 void FakeSystem::Servers(const std::string& pattern) {

@@ -22,15 +22,17 @@ struct FakeClock : Clock {
     LocalTime Now() override { return now; }
 };
 
+// One list of what the user and the admin would see, in order: stderr writes ("line: TEXT",
+// stamp removed) and the window's boxes and closing.
+using Journal = std::vector<std::string>;
+
 struct FakeStreams : Streams {
     std::string out;
     std::string err;
     int errWrites = 0;
+    Journal* journal = nullptr;
     void WriteOut(std::string_view b) override { out += b; }
-    void WriteErr(std::string_view b) override {
-        err += b;
-        ++errWrites;
-    }
+    void WriteErr(std::string_view b) override;
 };
 
 struct FakeFileSystem : FileSystem {
@@ -64,6 +66,7 @@ struct FakeLauncher : ProcessLauncher {
 
 struct FakeResolver : Resolver {
     std::map<std::string, std::vector<Address>> table;
+    std::set<std::string> vanishing;  // names that resolve once, then no more
     std::vector<std::string> queries;
     std::optional<std::vector<Address>> Resolve(const std::string& name) override;
     void AddV4(const std::string& name, int a, int b, int c, int d);
@@ -74,11 +77,11 @@ struct FakeResolver : Resolver {
 struct FakeView : LogonView {
     std::string user;
     std::string password;
-    std::vector<std::string> events;  // "box Caption|text|style", "close"
-    std::function<void()> onBox;      // runs while a box is open
+    Journal* journal = nullptr;  // "box Caption|text|style", "close"
+    std::function<void()> onBox;  // runs while a box is open
     void MessageBox(const std::string& text, const std::string& caption,
                     unsigned style) override;
-    void CloseWindow() override { events.push_back("close"); }
+    void CloseWindow() override { journal->push_back("close"); }
     std::string UserText() override { return user; }
     std::string PasswordText() override { return password; }
 };
@@ -103,6 +106,8 @@ struct FakeSystem {
     Logger log;
     Context ctx;
     RunState rs;
+    Journal journal;
+    FakeView view;
 
     explicit FakeSystem(LogLevels levels = kBuildLevels);
     // Standard error split into lines, each stamp checked and removed.
@@ -110,6 +115,8 @@ struct FakeSystem {
     // The arguments of every recorded "net" command line, after "net".
     std::vector<std::string> NetCalls() const;
     void SetFile(const std::string& path, const std::string& content) { fs.files[path] = content; }
+    // The journal without the lines, or with only its lines.
+    std::vector<std::string> Boxes() const;
     // srv01..srv04 resolvable or not, by a string such as "1010".
     void Servers(const std::string& pattern);
 };
