@@ -4,11 +4,16 @@ namespace pelmar {
 namespace {
 
 int Sextet(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
     return -1;
 }
 
@@ -35,8 +40,10 @@ std::optional<std::string> DecodeBase64(std::string_view text) {
         }
         const unsigned triple = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
         out += static_cast<char>(triple >> 16);
-        if (padding < 2) out += static_cast<char>((triple >> 8) & 0xFF);
-        if (padding < 1) out += static_cast<char>(triple & 0xFF);
+        if (padding < 2)
+            out += static_cast<char>((triple >> 8) & 0xFF);
+        if (padding < 1)
+            out += static_cast<char>(triple & 0xFF);
     }
     return out;
 }

@@ -92,9 +92,9 @@ FlagParse ParseFlags(const std::vector<std::string>& args) {
         }
         bool on = true;
         if (hasValue && !ParseBool(value, on)) {
-            return Failure("invalid boolean value " + QuoteValue(value) + " for -" + name +
-                               ": parse error",
-                           program);
+            return Failure(
+                "invalid boolean value " + QuoteValue(value) + " for -" + name + ": parse error",
+                program);
         }
         result.flags.*(def->value) = on;
     }

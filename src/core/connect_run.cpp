@@ -165,8 +165,8 @@ int okbtn(Context& ctx, RunState& rs, const std::string& fuser, const std::strin
                    std::move(file));
 }
 
-int okbtn_nowindow(Context& ctx, RunState& rs, const std::string& fuser,
-                   const std::string& fpasswd, std::string server, std::string file) {
+int okbtn_nowindow(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
+                   std::string server, std::string file) {
     SectionValues local;  // the console run works on values of its own
     return Connect(ctx, rs, local, nullptr, fuser, fpasswd, std::move(server), std::move(file));
 }

@@ -92,8 +92,8 @@ std::optional<int> DefaultShares(Context& ctx, RunState& rs, Ui* window, const s
 
 }  // namespace
 
-void collect_servers(Context& ctx, std::vector<std::string>& IPADDR,
-                     std::vector<std::string>& USRV, bool announce) {
+void collect_servers(Context& ctx, std::vector<std::string>& IPADDR, std::vector<std::string>& USRV,
+                     bool announce) {
     for (size_t position = 0; position < build::kServers.size(); ++position) {
         const std::string srv = build::kServers[position];
         if (announce) {

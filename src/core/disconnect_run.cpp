@@ -9,9 +9,8 @@ namespace pelmar {
 namespace {
 
 // One disconnect run over the values `v`; `window` is null for the console variant.
-int Disconnect(Context& ctx, RunState& rs, SectionValues& v, Ui* window,
-               const std::string& fuser, const std::string& fpasswd, std::string server,
-               std::string file) {
+int Disconnect(Context& ctx, RunState& rs, SectionValues& v, Ui* window, const std::string& fuser,
+               const std::string& fpasswd, std::string server, std::string file) {
     ctx.log.PrintDebug("unshare");
     v.sharefound = false;
     if (!file.empty()) {
@@ -80,8 +79,7 @@ int unshare(Context& ctx, RunState& rs, const std::string& fuser, const std::str
 
 int unshare_nowindow(Context& ctx, RunState& rs, const std::string& fuser,
                      const std::string& fpasswd, std::string server, std::string file) {
-    return Disconnect(ctx, rs, rs.run, nullptr, fuser, fpasswd, std::move(server),
-                      std::move(file));
+    return Disconnect(ctx, rs, rs.run, nullptr, fuser, fpasswd, std::move(server), std::move(file));
 }
 
 }  // namespace pelmar

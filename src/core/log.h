@@ -23,7 +23,7 @@ inline constexpr LogLevels kBuildLevels{DEBUG, INFO, DEVELOPDEBUG};
 std::string StampLine(const LocalTime& t, std::string_view text);
 
 class Logger {
-public:
+  public:
     Logger(Streams& streams, Clock& clock, LogLevels levels = kBuildLevels)
         : streams_(streams), clock_(clock), levels_(levels) {}
 
@@ -33,7 +33,7 @@ public:
     // The fatal line: written whatever the switches say. The caller then ends with exit code 1.
     void PrintFatal(std::string_view msg) { Write(true, msg); }
 
-private:
+  private:
     void Write(bool enabled, std::string_view msg);
 
     Streams& streams_;

@@ -152,8 +152,7 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
         ctx.log.PrintDebug(Format("Verwende domain: %s\n", {e.domain}));
     }
     if (e.user.empty()) {
-        ctx.log.PrintInfo(
-            Format("Verwende Benutzername von Eingabefeld, Username: %s\n", {fuser}));
+        ctx.log.PrintInfo(Format("Verwende Benutzername von Eingabefeld, Username: %s\n", {fuser}));
         e.user = fuser;
     }
     if (e.password.empty()) {

@@ -15,10 +15,9 @@ std::optional<int> ServerTest(LogonSession& s) {
         return std::nullopt;
     }
     const std::string msg =
-        s.file.empty()
-            ? Format("Server: %s nicht verfügbar!", {s.DefaultServer})
-            : Format("Definierter Server: %s\nim File: %s\nist nicht verfügbar!",
-                     {s.DefaultServer, s.file});
+        s.file.empty() ? Format("Server: %s nicht verfügbar!", {s.DefaultServer})
+                       : Format("Definierter Server: %s\nim File: %s\nist nicht verfügbar!",
+                                {s.DefaultServer, s.file});
     s.ctx.log.PrintInfo(msg);
     s.view.MessageBox(msg, "Fehler", kMbIconError);
     s.closing = true;
@@ -75,8 +74,8 @@ void cancelPB_Clicked(LogonSession& s) {
 int unshareitPB_Clicked(LogonSession& s) {
     s.runStarted = true;
     // The run closes the window itself before it returns.
-    return unshare(s.ctx, s.rs, s.view.UserText(), s.view.PasswordText(), s.DefaultServer,
-                   s.file, s.view);
+    return unshare(s.ctx, s.rs, s.view.UserText(), s.view.PasswordText(), s.DefaultServer, s.file,
+                   s.view);
 }
 
 std::string AboutText() {

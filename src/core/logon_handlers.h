@@ -12,7 +12,7 @@ namespace pelmar {
 
 // The logon window as its handlers see it.
 class LogonView : public Ui {
-public:
+  public:
     virtual std::string UserText() = 0;
     virtual std::string PasswordText() = 0;
 };

@@ -120,12 +120,11 @@ std::string CheckTarget(const std::string& target) {
 }
 
 bool MapDevice(Context& ctx, const std::string& server, std::string share,
-               const std::string& domain, const std::string& username,
-               const std::string& password, std::string target) {
+               const std::string& domain, const std::string& username, const std::string& password,
+               std::string target) {
     ctx.log.PrintDebug("Share MapDevice");
-    const std::string debugout = "Server: " + server + ", Share: " + share +
-                                 ", Domain: " + domain + ", Username: " + username +
-                                 ", Target: " + target;
+    const std::string debugout = "Server: " + server + ", Share: " + share + ", Domain: " + domain +
+                                 ", Username: " + username + ", Target: " + target;
     ctx.log.PrintDevDebug(debugout);
     target = CheckTarget(target);
     if (share == "home") {

@@ -23,8 +23,8 @@ bool RunNet(Context& ctx, const std::vector<std::string>& args);
 
 std::string CheckTarget(const std::string& target);
 bool MapDevice(Context& ctx, const std::string& server, std::string share,
-               const std::string& domain, const std::string& username,
-               const std::string& password, std::string target);
+               const std::string& domain, const std::string& username, const std::string& password,
+               std::string target);
 bool UnshareDevice(Context& ctx, const std::string& target);
 // True when the drive is free: its root folder cannot be opened.
 bool check_drive(Context& ctx, const std::string& drive);

@@ -10,8 +10,8 @@
 
 namespace pelmar {
 
-int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams,
-               Context& ctx, RunState& rs, WindowHost& window) {
+int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams, Context& ctx,
+               RunState& rs, WindowHost& window) {
     const FlagParse parsed = ParseFlags(args);
     if (!parsed.ok) {
         streams.WriteErr(parsed.errorOutput);
@@ -52,7 +52,8 @@ int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& st
         return kExitOk;
     }
 
-    const WindowOutcome outcome = window.RunWindow({user, pass, DefaultServer, file, server_connect});
+    const WindowOutcome outcome =
+        window.RunWindow({user, pass, DefaultServer, file, server_connect});
     if (!outcome.created && IFCONSOLE) {
         ctx.log.PrintFatal(outcome.error);
         return kExitFatal;

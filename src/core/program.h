@@ -23,7 +23,7 @@ struct WindowOutcome {
 };
 
 class WindowHost {
-public:
+  public:
     virtual ~WindowHost() = default;
     // Builds the logon window and runs its message loop until the window is closed.
     virtual WindowOutcome RunWindow(const WindowParams& params) = 0;
@@ -31,7 +31,7 @@ public:
 
 // Returns the process's exit code. `args` is the command line split by the platform's rules;
 // IFCONSOLE tells whether the process attached to its parent's console at start.
-int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams,
-               Context& ctx, RunState& rs, WindowHost& window);
+int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams, Context& ctx,
+               RunState& rs, WindowHost& window);
 
 }  // namespace pelmar

@@ -11,8 +11,8 @@ namespace pelmar {
 
 int okbtn(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
           std::string server, std::string file, Ui& main_window);
-int okbtn_nowindow(Context& ctx, RunState& rs, const std::string& fuser,
-                   const std::string& fpasswd, std::string server, std::string file);
+int okbtn_nowindow(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
+                   std::string server, std::string file);
 
 int unshare(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
             std::string server, std::string file, Ui& main_window);

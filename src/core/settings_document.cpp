@@ -19,7 +19,9 @@ SettingsKey& SettingsSection::Set(const std::string& key, std::string value) {
     return keys[it->second];
 }
 
-SettingsDocument::SettingsDocument() { Section(kDefaultSection); }
+SettingsDocument::SettingsDocument() {
+    Section(kDefaultSection);
+}
 
 std::vector<std::string> SettingsDocument::SectionNames() const {
     std::vector<std::string> names;

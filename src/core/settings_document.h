@@ -29,7 +29,7 @@ struct SettingsSection {
 inline constexpr size_t kMaxExpandedValue = 64 * 1024;
 
 class SettingsDocument {
-public:
+  public:
     static constexpr const char* kDefaultSection = "DEFAULT";
 
     SettingsDocument();
@@ -46,7 +46,7 @@ public:
 
     const SettingsSection* FindSection(const std::string& name) const;
 
-private:
+  private:
     std::string Expand(const SettingsSection& section, std::string value) const;
 
     std::deque<SettingsSection> sections_;  // stable references while sections are added

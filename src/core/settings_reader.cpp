@@ -7,7 +7,7 @@ namespace {
 
 // Hands out the file's lines one at a time, each with its line break (if it has one).
 class LineReader {
-public:
+  public:
     explicit LineReader(std::string_view data) : data_(data) {}
 
     std::optional<std::string_view> Next() {
@@ -23,7 +23,7 @@ public:
 
     bool AtEnd() const { return pos_ >= data_.size(); }
 
-private:
+  private:
     std::string_view data_;
     size_t pos_ = 0;
 };
@@ -63,12 +63,12 @@ std::string QuoteLine(std::string_view line) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view data) : lines_(data) {}
 
     SettingsParse Run();
 
-private:
+  private:
     bool ParseKeyLine(std::string_view line);
     bool ReadValue(std::string_view keyLine, std::string_view rest, std::string& value);
     bool ReadQuotedLines(std::string_view keyLine, std::string_view quote, std::string& value);
@@ -198,8 +198,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
     return true;
 }
 
-bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote,
-                             std::string& value) {
+bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote, std::string& value) {
     std::string_view last;
     while (true) {
         const std::optional<std::string_view> next = lines_.Next();

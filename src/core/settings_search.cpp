@@ -8,7 +8,9 @@
 namespace pelmar {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // "C:\" or "\" (a root keeps its separator).
 bool IsRoot(const std::string& path) {

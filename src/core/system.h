@@ -16,14 +16,14 @@ struct LocalTime {
 };
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual LocalTime Now() = 0;
 };
 
 // The standard output and error handles the process was started with.
 class Streams {
-public:
+  public:
     virtual ~Streams() = default;
     // Each call is one write; failures are swallowed.
     virtual void WriteOut(std::string_view bytes) = 0;
@@ -39,7 +39,7 @@ struct FileRead {
 };
 
 class FileSystem {
-public:
+  public:
     virtual ~FileSystem() = default;
     // File-status query; any failure is None.
     virtual PathKind Status(const std::string& path) = 0;
@@ -51,13 +51,13 @@ public:
 };
 
 class Environment {
-public:
+  public:
     virtual ~Environment() = default;
     virtual std::optional<std::string> Get(const std::string& name) = 0;
 };
 
 class ProcessLauncher {
-public:
+  public:
     virtual ~ProcessLauncher() = default;
     // Starts the program at `path` with the complete command line, waits for it and returns
     // its exit status, or nullopt when it could not be started.
@@ -71,7 +71,7 @@ struct Address {
 };
 
 class Resolver {
-public:
+  public:
     virtual ~Resolver() = default;
     // Resolves a host name or address literal (literals without a query); nullopt on failure.
     virtual std::optional<std::vector<Address>> Resolve(const std::string& name) = 0;
@@ -79,7 +79,7 @@ public:
 
 // The logon window as the runs see it.
 class Ui {
-public:
+  public:
     virtual ~Ui() = default;
     // A modal message box owned by the logon window.
     virtual void MessageBox(const std::string& text, const std::string& caption,

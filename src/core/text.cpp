@@ -116,7 +116,9 @@ std::string_view TrimRight(std::string_view s) {
     return s.substr(0, end);
 }
 
-std::string_view Trim(std::string_view s) { return TrimRight(TrimLeft(s)); }
+std::string_view Trim(std::string_view s) {
+    return TrimRight(TrimLeft(s));
+}
 
 char32_t ToLowerChar(char32_t cp) {
     const auto it = std::lower_bound(std::begin(kLowerTable), std::end(kLowerTable), cp,

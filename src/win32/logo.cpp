@@ -26,22 +26,28 @@ struct Pixels {
     EndProcess(kExitFatal);
 }
 
-std::string HresultText(HRESULT hr) { return SystemMessage(static_cast<unsigned long>(hr)); }
+std::string HresultText(HRESULT hr) {
+    return SystemMessage(static_cast<unsigned long>(hr));
+}
 
 // Decodes a PNG from `source` into 32-bit pixels of the given format.
-HRESULT DecodePng(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
-                  const GUID& format, Pixels& out) {
+HRESULT DecodePng(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, const GUID& format,
+                  Pixels& out) {
     ComPtr<IWICBitmapFrameDecode> frame;
     HRESULT hr = decoder->GetFrame(0, frame.Put());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<IWICFormatConverter> converter;
     hr = factory->CreateFormatConverter(converter.Put());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = converter->Initialize(frame.Get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
                                WICBitmapPaletteTypeCustom);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = converter->GetSize(&out.width, &out.height);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     out.bgra.resize(static_cast<size_t>(out.width) * out.height * 4);
     return converter->CopyPixels(nullptr, out.width * 4, static_cast<UINT>(out.bgra.size()),
                                  out.bgra.data());
@@ -60,23 +66,30 @@ bool HasTransparentPixel(const Pixels& p) {
 HRESULT EncodePng(IWICImagingFactory* factory, const Pixels& p, std::string& png) {
     ComPtr<IStream> stream;
     HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<IWICBitmapEncoder> encoder;
     hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     ComPtr<IWICBitmapFrameEncode> frame;
     hr = encoder->CreateNewFrame(frame.Put(), nullptr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = frame->Initialize(nullptr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = frame->SetSize(p.width, p.height);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     const bool alpha = HasTransparentPixel(p);
     WICPixelFormatGUID format = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
     hr = frame->SetPixelFormat(&format);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     std::vector<BYTE> rows;
     UINT stride = p.width * 4;
     if (alpha) {
@@ -93,17 +106,22 @@ HRESULT EncodePng(IWICImagingFactory* factory, const Pixels& p, std::string& png
         }
     }
     hr = frame->WritePixels(p.height, stride, static_cast<UINT>(rows.size()), rows.data());
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = frame->Commit();
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     hr = encoder->Commit();
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     STATSTG stat{};
     hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     const LARGE_INTEGER start{};
     hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    if (FAILED(hr)) return hr;
+    if (FAILED(hr))
+        return hr;
     png.resize(static_cast<size_t>(stat.cbSize.QuadPart));
     ULONG got = 0;
     hr = stream->Read(png.data(), static_cast<ULONG>(png.size()), &got);
@@ -169,8 +187,7 @@ void drawStuff(Context& ctx, IWICImagingFactory* factory, HDC canvas, const RECT
     Pixels img;
     ComPtr<IWICBitmapDecoder> decoder;
     if (FAILED(factory->CreateDecoderFromFilename(Widen(imgfile).c_str(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand,
-                                                  decoder.Put())) ||
+                                                  WICDecodeMetadataCacheOnDemand, decoder.Put())) ||
         FAILED(DecodePng(factory, decoder.Get(), GUID_WICPixelFormat32bppPBGRA, img))) {
         return;  // the file changed under us: nothing to draw this time
     }
@@ -194,8 +211,7 @@ void drawStuff(Context& ctx, IWICImagingFactory* factory, HDC canvas, const RECT
     const int x = LogoOffset(bounds.right - bounds.left, w);
     const int y = LogoOffset(bounds.bottom - bounds.top, h);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::GdiAlphaBlend(canvas, bounds.left + x, bounds.top + y, w, h, source.Get(), 0, 0, w, h,
-                    blend);
+    ::GdiAlphaBlend(canvas, bounds.left + x, bounds.top + y, w, h, source.Get(), 0, 0, w, h, blend);
 }
 
 }  // namespace pelmar::win

@@ -54,8 +54,7 @@ HFONT CreateMessageFont(UINT dpi) {
     static const auto spiForDpi = User32Function<SpiForDpiFn>("SystemParametersInfoForDpi");
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof ncm;
-    if (spiForDpi != nullptr &&
-        spiForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi)) {
+    if (spiForDpi != nullptr && spiForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi)) {
         return ::CreateFontIndirectW(&ncm.lfMessageFont);
     }
     if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0)) {
@@ -67,21 +66,21 @@ HFONT CreateMessageFont(UINT dpi) {
 }
 
 class LogonWindow final : public LogonView {
-public:
+  public:
     LogonWindow(HINSTANCE instance, Context& ctx, RunState& rs, const WindowParams& p,
                 IWICImagingFactory* wic)
-        : instance_(instance),
-          ctx_(ctx),
-          wic_(wic),
-          params_(p),
-          session_{ctx, rs, *this, p.DefaultServer, p.file, p.server_connect} {}
+        : instance_(instance), ctx_(ctx), wic_(wic), params_(p), session_{ctx,
+                                                                          rs,
+                                                                          *this,
+                                                                          p.DefaultServer,
+                                                                          p.file,
+                                                                          p.server_connect} {}
 
     bool Create(std::string& error);
     void RunMessageLoop();
 
     // LogonView
-    void MessageBox(const std::string& text, const std::string& caption,
-                    unsigned style) override {
+    void MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
         ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), style);
     }
     void CloseWindow() override {
@@ -92,7 +91,7 @@ public:
     std::string UserText() override { return TextOf(user_); }
     std::string PasswordText() override { return TextOf(password_); }
 
-private:
+  private:
     static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     static LRESULT CALLBACK PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
@@ -112,8 +111,7 @@ private:
             EndProcess(*code);
         }
     }
-    HWND Child(const wchar_t* cls, const std::string& text, DWORD style, int id,
-               DWORD exStyle = 0);
+    HWND Child(const wchar_t* cls, const std::string& text, DWORD style, int id, DWORD exStyle = 0);
     void AddTip(HWND control, const char* text);
     static std::string TextOf(HWND control);
     int Scale(int value) const { return ::MulDiv(value, static_cast<int>(dpi_), 96); }
@@ -169,15 +167,13 @@ bool LogonWindow::Create(std::string& error) {
     ::AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(infoMenu), L"&?");
 
     hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, L"Pelmar",
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, bar.Get(),
-                              instance_, this);
+                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, bar.Get(), instance_, this);
     if (hwnd_ == nullptr) {
         error = "CreateWindowEx: " + SystemMessage(::GetLastError());
         return false;
     }
-    bar.Reset(nullptr);  // the window owns the menu now
-    bar = ScopedMenu();
+    bar.Release();  // the window owns the menu now
     const SIZE size = MinimumWindowSize();
     ::SetWindowPos(hwnd_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
     ::ShowWindow(hwnd_, SW_SHOWNORMAL);
@@ -198,8 +194,8 @@ void LogonWindow::RunMessageLoop() {
 
 HWND LogonWindow::Child(const wchar_t* cls, const std::string& text, DWORD style, int id,
                         DWORD exStyle) {
-    return ::CreateWindowExW(exStyle, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0,
-                             0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+    return ::CreateWindowExW(exStyle, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
+                             0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                              instance_, this);
 }
 
@@ -226,8 +222,7 @@ void LogonWindow::OnCreate() {
     dpi_ = DpiOf(hwnd_);
     logo_ = Child(kLogoClass, "", 0, kIdLogo);
     userLabel_ = Child(WC_STATICW, "Benutzername: ", SS_LEFT | SS_CENTERIMAGE, kIdUserLabel);
-    user_ = Child(WC_EDITW, params_.user, WS_TABSTOP | ES_AUTOHSCROLL, kIdUser,
-                  WS_EX_CLIENTEDGE);
+    user_ = Child(WC_EDITW, params_.user, WS_TABSTOP | ES_AUTOHSCROLL, kIdUser, WS_EX_CLIENTEDGE);
     passwordLabel_ = Child(WC_STATICW, "Kennwort: ", SS_LEFT | SS_CENTERIMAGE, kIdPasswordLabel);
     password_ = Child(WC_EDITW, params_.pass, WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
                       kIdPassword, WS_EX_CLIENTEDGE);
@@ -239,10 +234,9 @@ void LogonWindow::OnCreate() {
     ::SetWindowSubclass(password_, PasswordProc, 1, reinterpret_cast<DWORD_PTR>(this));
 
     tooltip_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 hwnd_, nullptr, instance_, nullptr);
-    AddTip(user_,
-           "Bitte geben Sie hier einen gültigen Anmeldename aus dem Vandoria Netz ein.");
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
+                                 nullptr, instance_, nullptr);
+    AddTip(user_, "Bitte geben Sie hier einen gültigen Anmeldename aus dem Vandoria Netz ein.");
     AddTip(password_, "Bitte geben Sie hier das zugehörige Kennwort des Benutzer ein.");
     AddTip(accept_, "Netzwerklaufwerke Verbinden (h: HOME, t: TAUSCH, p: PGM)");
     AddTip(cancel_, "beendet das Programm.");
@@ -253,8 +247,8 @@ void LogonWindow::OnCreate() {
 
 void LogonWindow::ApplyFontAndLayout() {
     font_.Reset(CreateMessageFont(dpi_));
-    for (HWND w : {userLabel_, user_, passwordLabel_, password_, accept_, cancel_,
-                   enabledUnshare_, unshare_, tooltip_}) {
+    for (HWND w : {userLabel_, user_, passwordLabel_, password_, accept_, cancel_, enabledUnshare_,
+                   unshare_, tooltip_}) {
         ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
     }
     HDC dc = ::GetDC(hwnd_);

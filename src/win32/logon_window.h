@@ -11,12 +11,12 @@
 namespace pelmar::win {
 
 class LogonWindowHost : public WindowHost {
-public:
+  public:
     LogonWindowHost(HINSTANCE instance, Context& ctx, RunState& rs)
         : instance_(instance), ctx_(ctx), rs_(rs) {}
     WindowOutcome RunWindow(const WindowParams& params) override;
 
-private:
+  private:
     HINSTANCE instance_;
     Context& ctx_;
     RunState& rs_;

@@ -1,8 +1,8 @@
 // Few-line RAII owners for Win32 handles and COM pointers.
 #pragma once
 
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <utility>
 
@@ -11,7 +11,7 @@ namespace pelmar::win {
 // Owns a value of type T and releases it with Close(T) when it goes out of scope.
 template <typename T, typename Traits>
 class Scoped {
-public:
+  public:
     Scoped() = default;
     explicit Scoped(T value) : value_(value) {}
     ~Scoped() { Reset(); }
@@ -26,6 +26,8 @@ public:
     }
 
     T Get() const { return value_; }
+    // Gives up ownership without releasing.
+    T Release() { return std::exchange(value_, Traits::Invalid()); }
     bool Valid() const { return value_ != Traits::Invalid(); }
     explicit operator bool() const { return Valid(); }
     void Reset(T value = Traits::Invalid()) {
@@ -35,7 +37,7 @@ public:
         value_ = value;
     }
 
-private:
+  private:
     T value_ = Traits::Invalid();
 };
 
@@ -73,13 +75,13 @@ using ScopedMenu = Scoped<HMENU, MenuTraits>;
 
 // Selects an object into a device context for the lifetime of the scope.
 class ScopedSelect {
-public:
+  public:
     ScopedSelect(HDC dc, HGDIOBJ obj) : dc_(dc), old_(::SelectObject(dc, obj)) {}
     ~ScopedSelect() { ::SelectObject(dc_, old_); }
     ScopedSelect(const ScopedSelect&) = delete;
     ScopedSelect& operator=(const ScopedSelect&) = delete;
 
-private:
+  private:
     HDC dc_;
     HGDIOBJ old_;
 };
@@ -87,7 +89,7 @@ private:
 // A COM interface pointer, released at the end of its scope.
 template <typename T>
 class ComPtr {
-public:
+  public:
     ComPtr() = default;
     ~ComPtr() { Reset(); }
     ComPtr(const ComPtr&) = delete;
@@ -108,13 +110,13 @@ public:
         }
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
 };
 
 // COM for the current thread, for the lifetime of the scope.
 class ScopedCom {
-public:
+  public:
     ScopedCom() : ok_(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {}
     ~ScopedCom() {
         if (ok_) {
@@ -124,7 +126,7 @@ public:
     ScopedCom(const ScopedCom&) = delete;
     ScopedCom& operator=(const ScopedCom&) = delete;
 
-private:
+  private:
     bool ok_;
 };
 

@@ -1,7 +1,7 @@
 #include "startup.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include "scoped.h"
 #include "unicode.h"
@@ -30,6 +30,8 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
-void EndProcess(int code) { ::ExitProcess(static_cast<UINT>(code)); }
+void EndProcess(int code) {
+    ::ExitProcess(static_cast<UINT>(code));
+}
 
 }  // namespace pelmar::win

@@ -46,8 +46,7 @@ std::string Narrow(std::wstring_view utf16) {
 std::string SystemMessage(unsigned long code) {
     wchar_t* buffer = nullptr;
     const DWORD len = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-            FORMAT_MESSAGE_IGNORE_INSERTS,
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     ScopedLocal owner(buffer);
     if (len == 0 || buffer == nullptr) {

@@ -185,8 +185,7 @@ std::optional<std::vector<Address>> Win32Resolver::Resolve(const std::string& na
     const std::wstring wide = Widen(name);
     std::vector<Address> addresses;
     // An address literal resolves to itself without a query.
-    if (AddressesOf(wide, AI_NUMERICHOST, addresses) ||
-        AddressesOf(wide, 0, addresses)) {
+    if (AddressesOf(wide, AI_NUMERICHOST, addresses) || AddressesOf(wide, 0, addresses)) {
         return addresses;
     }
     return std::nullopt;

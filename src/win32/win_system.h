@@ -1,26 +1,26 @@
 // The Win32 implementations of the core's system interfaces.
 #pragma once
 
-#include <winsock2.h>
 #include <windows.h>
+#include <winsock2.h>
 
 #include "system.h"
 
 namespace pelmar::win {
 
 class Win32Clock : public Clock {
-public:
+  public:
     LocalTime Now() override;
 };
 
 // The standard handles the process was started with; one locked write per call.
 class Win32Streams : public Streams {
-public:
+  public:
     Win32Streams(HANDLE out, HANDLE err) : out_(out), err_(err) {}
     void WriteOut(std::string_view bytes) override { Write(out_, bytes); }
     void WriteErr(std::string_view bytes) override { Write(err_, bytes); }
 
-private:
+  private:
     void Write(HANDLE h, std::string_view bytes);
 
     HANDLE out_;
@@ -29,7 +29,7 @@ private:
 };
 
 class Win32FileSystem : public FileSystem {
-public:
+  public:
     PathKind Status(const std::string& path) override;
     std::string AbsolutePath(const std::string& path) override;
     FileRead ReadFile(const std::string& path) override;
@@ -37,26 +37,26 @@ public:
 };
 
 class Win32Environment : public Environment {
-public:
+  public:
     std::optional<std::string> Get(const std::string& name) override;
 };
 
 // Starts a program with its standard handles on the null device; the child inherits no other
 // handle. Waits without a time limit.
 class Win32Launcher : public ProcessLauncher {
-public:
+  public:
     std::optional<std::uint32_t> Run(const std::string& path,
                                      const std::string& commandLine) override;
 };
 
 // Winsock's getaddrinfo; needs WSAStartup (see WinsockSession).
 class Win32Resolver : public Resolver {
-public:
+  public:
     std::optional<std::vector<Address>> Resolve(const std::string& name) override;
 };
 
 class WinsockSession {
-public:
+  public:
     WinsockSession() { ok_ = ::WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
     ~WinsockSession() {
         if (ok_) {
@@ -66,7 +66,7 @@ public:
     WinsockSession(const WinsockSession&) = delete;
     WinsockSession& operator=(const WinsockSession&) = delete;
 
-private:
+  private:
     WSADATA data_{};
     bool ok_ = false;
 };

@@ -1,8 +1,8 @@
 // Property test: argument lists quoted by pelmar and split again by the platform's
 // CommandLineToArgvW come back unchanged. Prints "N passed, N failed" and exits 1 on a
 // failure.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <random>
@@ -17,8 +17,8 @@ namespace {
 
 std::string RandomArgument(std::mt19937& rng) {
     static const std::vector<std::string> pieces = {
-        " ", "\t", "\"", "\\", "\\\\", "\\\"", "a", "Z", "ä", "€", "日本", "=", "/", "-",
-        ":", "%", "&", "|", "^", "'", "\"\"", "x y", "\\\\\\"};
+        " ", "\t", "\"", "\\", "\\\\", "\\\"", "a", "Z", "ä",    "€",   "日本",  "=",
+        "/", "-",  ":",  "%",  "&",    "|",    "^", "'", "\"\"", "x y", "\\\\\\"};
     std::uniform_int_distribution<int> length(0, 8);
     std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
     std::string arg;

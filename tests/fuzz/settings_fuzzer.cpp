@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& section : doc.SectionNames()) {
         for (const auto& [name, value] : doc.AllKeys(section)) {
             const std::string expanded = doc.Value(section, name);
-            if (expanded.size() > pelmar::kMaxExpandedValue &&
-                expanded.size() > value.size()) {
+            if (expanded.size() > pelmar::kMaxExpandedValue && expanded.size() > value.size()) {
                 __builtin_trap();  // expansion must stay bounded
             }
         }

@@ -98,8 +98,7 @@ void FakeView::MessageBox(const std::string& text, const std::string& caption, u
 }
 
 FakeSystem::FakeSystem(LogLevels levels)
-    : log(streams, clock, levels),
-      ctx{log, fs, env, launcher, resolver, "C:\\prog\\pelmar.exe"} {
+    : log(streams, clock, levels), ctx{log, fs, env, launcher, resolver, "C:\\prog\\pelmar.exe"} {
     streams.journal = &journal;
     view.journal = &journal;
     fs.dirs.insert("C:\\prog");

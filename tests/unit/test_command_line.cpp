@@ -8,7 +8,9 @@ namespace {
 
 const std::string kProgram = "C:\\Programme\\Pelmar\\pelmar.exe";
 
-std::string Usage() { return UsageText(kProgram); }
+std::string Usage() {
+    return UsageText(kProgram);
+}
 
 struct FlagCase {
     std::vector<std::string> args;  // after the program path
@@ -53,18 +55,23 @@ INSTANTIATE_TEST_SUITE_P(
         FlagCase{{"-version", "--", "-bogus"}, true, {false, false, true}, ""},
         FlagCase{{"-Verbinden"}, false, {}, "flag provided but not defined: -Verbinden"},
         FlagCase{{"-verbinden", "-x=1"}, false, {}, "flag provided but not defined: -x"},
-        FlagCase{{"-h"}, false, {}, ""},
-        FlagCase{{"--help"}, false, {}, ""},
+        FlagCase{{"-h"}, false, {}, ""}, FlagCase{{"--help"}, false, {}, ""},
         FlagCase{{"-help=1"}, false, {}, ""},
         FlagCase{{"---v"}, false, {}, "bad flag syntax: ---v"},
         FlagCase{{"-=true"}, false, {}, "bad flag syntax: -=true"},
         FlagCase{{"--=x"}, false, {}, "bad flag syntax: --=x"},
-        FlagCase{{"-verbinden=ja"}, false, {},
+        FlagCase{{"-verbinden=ja"},
+                 false,
+                 {},
                  "invalid boolean value \"ja\" for -verbinden: parse error"},
         FlagCase{{"-trennen="}, false, {}, "invalid boolean value \"\" for -trennen: parse error"},
-        FlagCase{{"-version=yes", "-bogus"}, false, {},
+        FlagCase{{"-version=yes", "-bogus"},
+                 false,
+                 {},
                  "invalid boolean value \"yes\" for -version: parse error"},
-        FlagCase{{"-verbinden=a\"b\\c\td\x01\x7f\xff\xc3\xa4"}, false, {},
+        FlagCase{{"-verbinden=a\"b\\c\td\x01\x7f\xff\xc3\xa4"},
+                 false,
+                 {},
                  "invalid boolean value \"a\\\"b\\\\c\\td\\x01\\x7f\\xff\xc3\xa4\" for "
                  "-verbinden: parse error"}));
 
@@ -84,7 +91,8 @@ TEST(FlagParsing, ThousandStrangeArgumentsNeverCrash) {
     args.push_back("-\xc3\xbc");
     const FlagParse r = ParseFlags(args);
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.errorOutput.rfind("flag provided but not defined: -\xc3\xbc\nUsage of p:\n", 0), 0u);
+    EXPECT_EQ(r.errorOutput.rfind("flag provided but not defined: -\xc3\xbc\nUsage of p:\n", 0),
+              0u);
 }
 
 struct QuoteCase {
@@ -94,16 +102,19 @@ struct QuoteCase {
 
 class QuoteValueTable : public ::testing::TestWithParam<QuoteCase> {};
 
-TEST_P(QuoteValueTable, Escapes) { EXPECT_EQ(QuoteValue(GetParam().in), GetParam().out); }
+TEST_P(QuoteValueTable, Escapes) {
+    EXPECT_EQ(QuoteValue(GetParam().in), GetParam().out);
+}
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, QuoteValueTable,
-    ::testing::Values(QuoteCase{"", "\"\""}, QuoteCase{"ja", "\"ja\""},
-                      QuoteCase{"\a\b\f\n\r\t\v", "\"\\a\\b\\f\\n\\r\\t\\v\""},
-                      QuoteCase{"\x1b", "\"\\x1b\""}, QuoteCase{"\xc3\x28", "\"\\xc3(\""},
-                      QuoteCase{"Grüße €", "\"Grüße €\""}, QuoteCase{"\xc2\x85", "\"\\u0085\""},
-                      QuoteCase{"\xef\xbb\xbf", "\"\\ufeff\""},
-                      QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""}));
+INSTANTIATE_TEST_SUITE_P(Table, QuoteValueTable,
+                         ::testing::Values(QuoteCase{"", "\"\""}, QuoteCase{"ja", "\"ja\""},
+                                           QuoteCase{"\a\b\f\n\r\t\v", "\"\\a\\b\\f\\n\\r\\t\\v\""},
+                                           QuoteCase{"\x1b", "\"\\x1b\""},
+                                           QuoteCase{"\xc3\x28", "\"\\xc3(\""},
+                                           QuoteCase{"Grüße €", "\"Grüße €\""},
+                                           QuoteCase{"\xc2\x85", "\"\\u0085\""},
+                                           QuoteCase{"\xef\xbb\xbf", "\"\\ufeff\""},
+                                           QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""}));
 
 }  // namespace
 }  // namespace pelmar

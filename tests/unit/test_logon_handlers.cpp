@@ -39,8 +39,8 @@ TEST_F(HandlerFixture, EditingFinishedWithoutCredentialsDoesNothing) {
 TEST_F(HandlerFixture, ServerTestComesFirstAndNamesTheFile) {
     session.server_connect = false;
     sys.view.user = "";
-    const std::string msg = std::string("Definierter Server: srv01\nim File: ") + kIni +
-                            "\nist nicht verfügbar!";
+    const std::string msg =
+        std::string("Definierter Server: srv01\nim File: ") + kIni + "\nist nicht verfügbar!";
     EXPECT_EQ(acceptPB_Clicked(session), NOSERVER);
     EXPECT_EQ(sys.journal, (Lines{"line: " + msg, "box Fehler|" + msg + "|16", "close"}));
 }

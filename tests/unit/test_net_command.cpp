@@ -12,7 +12,9 @@ struct TargetCase {
 
 class CheckTargetTable : public ::testing::TestWithParam<TargetCase> {};
 
-TEST_P(CheckTargetTable, Normalises) { EXPECT_EQ(CheckTarget(GetParam().in), GetParam().out); }
+TEST_P(CheckTargetTable, Normalises) {
+    EXPECT_EQ(CheckTarget(GetParam().in), GetParam().out);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckTargetTable,
                          ::testing::Values(TargetCase{"p", "p:"}, TargetCase{"p:", "p:"},
@@ -34,11 +36,10 @@ TEST_P(QuoteArgumentTable, QuotesLikeThePlatformParser) {
 INSTANTIATE_TEST_SUITE_P(
     Table, QuoteArgumentTable,
     ::testing::Values(QuoteCase{"", "\"\""}, QuoteCase{"plain", "plain"},
-                      QuoteCase{"\\\\srv01\\pgm", "\\\\srv01\\pgm"},
-                      QuoteCase{"a b", "\"a b\""}, QuoteCase{"a\tb", "\"a\tb\""},
-                      QuoteCase{"a\"b", "a\\\"b"}, QuoteCase{"a\\\"b", "a\\\\\\\"b"},
-                      QuoteCase{"a b\\", "\"a b\\\\\""}, QuoteCase{"a\\", "a\\"},
-                      QuoteCase{"\"", "\\\""}, QuoteCase{"ä ö", "\"ä ö\""},
+                      QuoteCase{"\\\\srv01\\pgm", "\\\\srv01\\pgm"}, QuoteCase{"a b", "\"a b\""},
+                      QuoteCase{"a\tb", "\"a\tb\""}, QuoteCase{"a\"b", "a\\\"b"},
+                      QuoteCase{"a\\\"b", "a\\\\\\\"b"}, QuoteCase{"a b\\", "\"a b\\\\\""},
+                      QuoteCase{"a\\", "a\\"}, QuoteCase{"\"", "\\\""}, QuoteCase{"ä ö", "\"ä ö\""},
                       QuoteCase{"x\\\\ \"", "\"x\\\\ \\\"\""}));
 
 // MapDevice: the first attempt with credentials, the retry without.
@@ -69,26 +70,72 @@ TEST_P(MapDeviceTable, RunsNet) {
 INSTANTIATE_TEST_SUITE_P(
     Table, MapDeviceTable,
     ::testing::Values(
-        MapCase{"with_domain", "srv01", "tausch", "SCHULE", "klasse7a", "geheim", "t", {}, true,
+        MapCase{"with_domain",
+                "srv01",
+                "tausch",
+                "SCHULE",
+                "klasse7a",
+                "geheim",
+                "t",
+                {},
+                true,
                 {"use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"},
                 {"Share MapDevice"}},
-        MapCase{"without_domain_and_home_share", "srv01", "home", "", "Max Muster", "", "h:", {},
+        MapCase{"without_domain_and_home_share",
+                "srv01",
+                "home",
+                "",
+                "Max Muster",
+                "",
+                "h:",
+                {},
                 true,
                 {"use h: \"\\\\srv01\\Max Muster\" /PERSISTENT:NO /HOME \"/USER:Max Muster\" "
                  "\"\""},
                 {"Share MapDevice"}},
-        MapCase{"Home_and_homes_stay", "s", "Home", "D", "u", "p w", "x:", {}, true,
+        MapCase{"Home_and_homes_stay",
+                "s",
+                "Home",
+                "D",
+                "u",
+                "p w",
+                "x:",
+                {},
+                true,
                 {"use x: \\\\s\\Home /PERSISTENT:NO /HOME /USER:D\\u \"p w\""},
                 {"Share MapDevice"}},
-        MapCase{"quotes_and_backslashes_in_password", "s", "x", "D", "u", "a\"b\\\"c d\\", "x:",
-                {}, true,
+        MapCase{"quotes_and_backslashes_in_password",
+                "s",
+                "x",
+                "D",
+                "u",
+                "a\"b\\\"c d\\",
+                "x:",
+                {},
+                true,
                 {"use x: \\\\s\\x /PERSISTENT:NO /HOME /USER:D\\u \"a\\\"b\\\\\\\"c d\\\\\""},
                 {"Share MapDevice"}},
-        MapCase{"retry_succeeds", "srv01", "pgm", "D", "u", "pw", "p:", {1, 0}, true,
+        MapCase{"retry_succeeds",
+                "srv01",
+                "pgm",
+                "D",
+                "u",
+                "pw",
+                "p:",
+                {1, 0},
+                true,
                 {"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:D\\u pw",
                  "use p: \\\\srv01\\pgm /PERSISTENT:NO"},
                 {"Share MapDevice", "net use p: \\\\srv01\\pgm /PERSISTENT:NO"}},
-        MapCase{"both_fail", "srv01", "pgm", "D", "u", "pw", "p:", {2, 5}, false,
+        MapCase{"both_fail",
+                "srv01",
+                "pgm",
+                "D",
+                "u",
+                "pw",
+                "p:",
+                {2, 5},
+                false,
                 {"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:D\\u pw",
                  "use p: \\\\srv01\\pgm /PERSISTENT:NO"},
                 {"Share MapDevice", "net use p: \\\\srv01\\pgm /PERSISTENT:NO"}}),
@@ -112,10 +159,10 @@ TEST(UnshareDevice, TargetAsGivenAndResult) {
     sys.launcher.codes = {0, 2};
     EXPECT_TRUE(UnshareDevice(sys.ctx, "p"));
     EXPECT_FALSE(UnshareDevice(sys.ctx, "h:"));
-    EXPECT_EQ(sys.NetCalls(), (std::vector<std::string>{"use p /DELETE /YES",
-                                                        "use h: /DELETE /YES"}));
-    EXPECT_EQ(sys.Lines(), (std::vector<std::string>{"net use p /DELETE /YES",
-                                                     "net use h: /DELETE /YES"}));
+    EXPECT_EQ(sys.NetCalls(),
+              (std::vector<std::string>{"use p /DELETE /YES", "use h: /DELETE /YES"}));
+    EXPECT_EQ(sys.Lines(),
+              (std::vector<std::string>{"net use p /DELETE /YES", "net use h: /DELETE /YES"}));
 }
 
 TEST(RunNet, NetMissingOrUnstartableIsAFailure) {
@@ -138,31 +185,52 @@ class LocateNetTable : public ::testing::TestWithParam<LocateCase> {};
 TEST_P(LocateNetTable, TakesTheFirstNetOnThePath) {
     const LocateCase& c = GetParam();
     testing::FakeFileSystem fs;
-    for (const auto& f : c.files) fs.files[f] = "";
-    for (const auto& d : c.folders) fs.dirs.insert(d);
+    for (const auto& f : c.files)
+        fs.files[f] = "";
+    for (const auto& d : c.folders)
+        fs.dirs.insert(d);
     EXPECT_EQ(LocateNet(fs, c.path, "C:\\prog"), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LocateNetTable,
-    ::testing::Values(
-        LocateCase{"first_folder_wins", "C:\\a;C:\\b", {"C:\\a\\net.exe", "C:\\b\\net.exe"}, {},
-                   "C:\\a\\net.exe"},
-        LocateCase{"exe_before_com_in_a_folder", "C:\\a", {"C:\\a\\net.com", "C:\\a\\net.exe"},
-                   {}, "C:\\a\\net.exe"},
-        LocateCase{"com_counts", "C:\\a\\", {"C:\\a\\net.com"}, {}, "C:\\a\\net.com"},
-        LocateCase{"batch_files_never", "C:\\a;C:\\b", {"C:\\a\\net.bat", "C:\\a\\net.cmd",
-                   "C:\\b\\net.exe"}, {}, "C:\\b\\net.exe"},
-        LocateCase{"relative_and_empty_entries_skipped", ";.;bin;\\x;C:\\w",
-                   {".\\net.exe", "bin\\net.exe", "\\x\\net.exe", "C:\\w\\net.exe"}, {},
-                   "C:\\w\\net.exe"},
-        LocateCase{"program_folder_skipped", "c:\\PROG\\;C:\\w",
-                   {"c:\\PROG\\net.exe", "C:\\w\\net.exe"}, {}, "C:\\w\\net.exe"},
-        LocateCase{"quoted_entry_and_unc", "\"C:\\Program Files\\x\";\\\\srv\\bin",
-                   {"\\\\srv\\bin\\net.exe"}, {}, "\\\\srv\\bin\\net.exe"},
-        LocateCase{"a_folder_named_net_exe_is_no_program", "C:\\a;C:\\b", {"C:\\b\\net.exe"},
-                   {"C:\\a\\net.exe"}, "C:\\b\\net.exe"},
-        LocateCase{"none", "", {}, {}, ""}),
+    ::testing::Values(LocateCase{"first_folder_wins",
+                                 "C:\\a;C:\\b",
+                                 {"C:\\a\\net.exe", "C:\\b\\net.exe"},
+                                 {},
+                                 "C:\\a\\net.exe"},
+                      LocateCase{"exe_before_com_in_a_folder",
+                                 "C:\\a",
+                                 {"C:\\a\\net.com", "C:\\a\\net.exe"},
+                                 {},
+                                 "C:\\a\\net.exe"},
+                      LocateCase{"com_counts", "C:\\a\\", {"C:\\a\\net.com"}, {}, "C:\\a\\net.com"},
+                      LocateCase{"batch_files_never",
+                                 "C:\\a;C:\\b",
+                                 {"C:\\a\\net.bat", "C:\\a\\net.cmd", "C:\\b\\net.exe"},
+                                 {},
+                                 "C:\\b\\net.exe"},
+                      LocateCase{"relative_and_empty_entries_skipped",
+                                 ";.;bin;\\x;C:\\w",
+                                 {".\\net.exe", "bin\\net.exe", "\\x\\net.exe", "C:\\w\\net.exe"},
+                                 {},
+                                 "C:\\w\\net.exe"},
+                      LocateCase{"program_folder_skipped",
+                                 "c:\\PROG\\;C:\\w",
+                                 {"c:\\PROG\\net.exe", "C:\\w\\net.exe"},
+                                 {},
+                                 "C:\\w\\net.exe"},
+                      LocateCase{"quoted_entry_and_unc",
+                                 "\"C:\\Program Files\\x\";\\\\srv\\bin",
+                                 {"\\\\srv\\bin\\net.exe"},
+                                 {},
+                                 "\\\\srv\\bin\\net.exe"},
+                      LocateCase{"a_folder_named_net_exe_is_no_program",
+                                 "C:\\a;C:\\b",
+                                 {"C:\\b\\net.exe"},
+                                 {"C:\\a\\net.exe"},
+                                 "C:\\b\\net.exe"},
+                      LocateCase{"none", "", {}, {}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckDrive, FreeUnlessTheRootOpens) {

@@ -64,11 +64,11 @@ TEST_F(ProgramFixture, VersionReadsNothingAndResolvesNothing) {
 
 TEST_F(ProgramFixture, BadCommandLineTouchesNothing) {
     EXPECT_EQ(Run({"-verbinden=vielleicht"}, true), 2);
-    EXPECT_EQ(sys.streams.err.rfind(
-                  "invalid boolean value \"vielleicht\" for -verbinden: parse error\n"
-                  "Usage of C:\\prog\\pelmar.exe:\n",
-                  0),
-              0u);
+    EXPECT_EQ(
+        sys.streams.err.rfind("invalid boolean value \"vielleicht\" for -verbinden: parse error\n"
+                              "Usage of C:\\prog\\pelmar.exe:\n",
+                              0),
+        0u);
     EXPECT_TRUE(sys.fs.statCalls.empty());
     EXPECT_TRUE(sys.resolver.queries.empty());
     EXPECT_TRUE(window.calls.empty());

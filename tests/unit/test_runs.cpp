@@ -15,7 +15,9 @@ using Lines = std::vector<std::string>;
 constexpr const char* kIni = "C:\\prog\\pelmar.ini";
 const std::string kDefaults = "[Default]\nUser = klasse7a\nPassword = geheim\n";
 
-std::string Box(const std::string& text) { return "box Fehler|" + text + "|16"; }
+std::string Box(const std::string& text) {
+    return "box Fehler|" + text + "|16";
+}
 
 struct WindowRunCase {
     const char* name;
@@ -41,8 +43,8 @@ TEST_P(WindowConnect, ReportsInBoxesAndClosesBeforeTheEnd) {
     if (!c.ini.empty()) {
         sys.SetFile(kIni, c.ini);
     }
-    const int code = okbtn(sys.ctx, sys.rs, c.fuser, c.fpasswd, c.server,
-                           c.ini.empty() ? "" : kIni, sys.view);
+    const int code =
+        okbtn(sys.ctx, sys.rs, c.fuser, c.fpasswd, c.server, c.ini.empty() ? "" : kIni, sys.view);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(sys.journal, c.journal);
     EXPECT_EQ(sys.NetCalls(), c.net);
@@ -51,63 +53,91 @@ TEST_P(WindowConnect, ReportsInBoxesAndClosesBeforeTheEnd) {
 }
 
 const std::string kLoad = std::string("line: load settings from file: ") + kIni;
-const Lines kBuiltinStart = {"line: pelmar_default",
-                             "line: Using Vandoria(R) defaults: pgm, homes, tausch",
-                             "line: srv01",
-                             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1",
-                             "line: srv02",
-                             "line: srv03",
-                             "line: srv04"};
+const Lines kBuiltinStart = {
+    "line: pelmar_default", "line: Using Vandoria(R) defaults: pgm, homes, tausch",
+    "line: srv01",          "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1",
+    "line: srv02",          "line: srv03",
+    "line: srv04"};
 
 Lines Concat(std::initializer_list<Lines> parts) {
     Lines all;
-    for (const Lines& p : parts) all.insert(all.end(), p.begin(), p.end());
+    for (const Lines& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowConnect,
     ::testing::Values(
-        WindowRunCase{"missing_password", kDefaults, "1000", "klasse7a", "", {}, {}, 0,
-                      {"line: Kennwort fehlt!", Box("Kennwort fehlt!"), "close"}, {}},
-        WindowRunCase{"server_message_wins_over_credentials", kDefaults, "0000", "", "", {}, {},
+        WindowRunCase{"missing_password",
+                      kDefaults,
+                      "1000",
+                      "klasse7a",
+                      "",
+                      {},
+                      {},
                       0,
-                      {"line: Server srv01 nicht verfügbar!",
-                       Box("Server srv01 nicht verfügbar!"), "close"},
+                      {"line: Kennwort fehlt!", Box("Kennwort fehlt!"), "close"},
                       {}},
         WindowRunCase{
-            "own_server_gone_box_then_line_then_exit_3",
-            kDefaults + "[A]\nshare = a\ntarget = a:\nserver = srv02\n[B]\nshare = b\n"
-                        "server = srv03\n",
-            "1100", "klasse7a", "geheim", {}, {}, NOSERVER,
-            {kLoad, "line: Verwende domain: SCHULE",
-             "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             "line: Share MapDevice", "line: Verwende domain: SCHULE",
-             "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             Box("Server srv03 ist nicht verfügbar!"), "line: Server srv03 ist nicht verfügbar!",
-             "close"},
-            {"use a: \\\\srv02\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
+            "server_message_wins_over_credentials",
+            kDefaults,
+            "0000",
+            "",
+            "",
+            {},
+            {},
+            0,
+            {"line: Server srv01 nicht verfügbar!", Box("Server srv01 nicht verfügbar!"), "close"},
+            {}},
+        WindowRunCase{"own_server_gone_box_then_line_then_exit_3",
+                      kDefaults + "[A]\nshare = a\ntarget = a:\nserver = srv02\n[B]\nshare = b\n"
+                                  "server = srv03\n",
+                      "1100",
+                      "klasse7a",
+                      "geheim",
+                      {},
+                      {},
+                      NOSERVER,
+                      {kLoad, "line: Verwende domain: SCHULE",
+                       "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                       "line: Share MapDevice", "line: Verwende domain: SCHULE",
+                       "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                       Box("Server srv03 ist nicht verfügbar!"),
+                       "line: Server srv03 ist nicht verfügbar!", "close"},
+                      {"use a: \\\\srv02\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
         WindowRunCase{
             "failed_connect_on_candidate_server_box_and_walk_goes_on",
-            kDefaults + "[A]\nshare = a\ntarget = a:\n[B]\nshare = b\ntarget = b:\n", "1000",
-            "klasse7a", "geheim", {1, 1}, {}, 0,
+            kDefaults + "[A]\nshare = a\ntarget = a:\n[B]\nshare = b\ntarget = b:\n",
+            "1000",
+            "klasse7a",
+            "geheim",
+            {1, 1},
+            {},
+            0,
             {kLoad, "line: Verwende domain: SCHULE",
              "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1",
-             "line: Share MapDevice", "line: net use a: \\\\srv01\\a /PERSISTENT:NO",
+             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1", "line: Share MapDevice",
+             "line: net use a: \\\\srv01\\a /PERSISTENT:NO",
              Box("Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
                  "falsch!"),
              "line: Verwende domain: SCHULE",
              "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1",
-             "line: Share MapDevice", "close"},
+             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1", "line: Share MapDevice",
+             "close"},
             {"use a: \\\\srv01\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim",
              "use a: \\\\srv01\\a /PERSISTENT:NO",
              "use b: \\\\srv01\\b /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
         WindowRunCase{
-            "failed_connect_on_own_server_line_and_box", kDefaults + "[A]\nshare = a\n"
-                                                                     "server = srv01\n",
-            "1000", "klasse7a", "geheim", {1, 1}, {}, 0,
+            "failed_connect_on_own_server_line_and_box",
+            kDefaults + "[A]\nshare = a\n"
+                        "server = srv01\n",
+            "1000",
+            "klasse7a",
+            "geheim",
+            {1, 1},
+            {},
+            0,
             {kLoad, "line: Verwende domain: SCHULE",
              "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
              "line: Share MapDevice", "line: net use :: \\\\srv01\\a /PERSISTENT:NO",
@@ -118,20 +148,31 @@ INSTANTIATE_TEST_SUITE_P(
              "close"},
             {"use :: \\\\srv01\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim",
              "use :: \\\\srv01\\a /PERSISTENT:NO"}},
-        WindowRunCase{"no_file_builtin_shares_once_drive_in_use_box", "", "1000", "u", "p", {},
-                      {"h:\\"}, 0,
-                      Concat({kBuiltinStart,
-                              {"line: Verbinde mit Share: pgm an Server: srv01",
-                               "line: Share MapDevice",
-                               "line: Verbinde mit Share: homes an Server: srv01",
-                               "line: Laufwerk h: ist in Benutzung!",
-                               Box("Laufwerk h: ist in Benutzung!"),
-                               "line: Verbinde mit Share: tausch an Server: srv01",
-                               "line: Share MapDevice", "close"}}),
-                      {"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
-                       "use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME /USER:SCHULE\\u p"}},
-        WindowRunCase{"first_candidate_gone_builtin_connects_nothing_without_box", "", "0100",
-                      "u", "p", {}, {}, 0,
+        WindowRunCase{
+            "no_file_builtin_shares_once_drive_in_use_box",
+            "",
+            "1000",
+            "u",
+            "p",
+            {},
+            {"h:\\"},
+            0,
+            Concat({kBuiltinStart,
+                    {"line: Verbinde mit Share: pgm an Server: srv01", "line: Share MapDevice",
+                     "line: Verbinde mit Share: homes an Server: srv01",
+                     "line: Laufwerk h: ist in Benutzung!", Box("Laufwerk h: ist in Benutzung!"),
+                     "line: Verbinde mit Share: tausch an Server: srv01", "line: Share MapDevice",
+                     "close"}}),
+            {"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
+             "use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME /USER:SCHULE\\u p"}},
+        WindowRunCase{"first_candidate_gone_builtin_connects_nothing_without_box",
+                      "",
+                      "0100",
+                      "u",
+                      "p",
+                      {},
+                      {},
+                      0,
                       {"line: pelmar_default",
                        "line: Using Vandoria(R) defaults: pgm, homes, tausch", "line: srv01",
                        "line: srv02", "line: Return GetServerIP SERVER: srv02, Address: 10.0.0.2",
@@ -206,20 +247,20 @@ TEST(WindowDisconnect, FailuresAreLinesOnlyAndBuiltinDrivesFollow) {
                                      "use h: /DELETE /YES", "use t: /DELETE /YES"}));
     EXPECT_EQ(sys.Boxes(), Lines{"close"});
     const Lines lines = sys.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "umount from Share: a on Server: s9 nicht möglich."),
-              lines.end());
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "umount from Share: a on Server: s9 nicht möglich."),
+        lines.end());
     EXPECT_FALSE(sys.rs.pgm_conn);  // disconnecting leaves the flags alone
 }
 
 TEST(DefaultShares, FileNeitherEmptyNorMarkerDoesNothing) {
     FakeSystem sys;
-    EXPECT_EQ(pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", "", "", "u", "p", "", "",
-                                      "mapshare"),
-              std::nullopt);
-    EXPECT_EQ(pelmar_default(sys.ctx, sys.rs, sys.view, "C:\\x.ini", "", "", "u", "p", "", "",
-                             "unshare"),
-              0);
+    EXPECT_EQ(
+        pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", "", "", "u", "p", "", "", "mapshare"),
+        std::nullopt);
+    EXPECT_EQ(
+        pelmar_default(sys.ctx, sys.rs, sys.view, "C:\\x.ini", "", "", "u", "p", "", "", "unshare"),
+        0);
     EXPECT_EQ(sys.Lines(), (Lines{"pelmar_default", "pelmar_default"}));
     EXPECT_EQ(sys.Boxes(), Lines{"close"});
     EXPECT_EQ(sys.rs.run.Shares[2], "tausch");
@@ -228,8 +269,8 @@ TEST(DefaultShares, FileNeitherEmptyNorMarkerDoesNothing) {
 TEST(DefaultShares, DomainGivenIsUsedUnchanged) {
     FakeSystem sys;
     sys.Servers("1000");
-    pelmar_default_nowindow(sys.ctx, sys.rs, kPelmarDefaultMarker, "", "LERNNETZ", "u", "p", "",
-                            "", "mapshare");
+    pelmar_default_nowindow(sys.ctx, sys.rs, kPelmarDefaultMarker, "", "LERNNETZ", "u", "p", "", "",
+                            "mapshare");
     EXPECT_EQ(sys.NetCalls()[0], "use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:LERNNETZ\\u p");
 }
 

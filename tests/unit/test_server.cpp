@@ -40,10 +40,13 @@ TEST_P(GetServerIPTable, TakesTheLastIPv4) {
 INSTANTIATE_TEST_SUITE_P(
     Table, GetServerIPTable,
     ::testing::Values(
-        IpCase{"last_of_two", [](auto& r) { r.AddV4("host", 192, 0, 2, 7), r.AddV4("host", 192, 0, 2, 3); },
+        IpCase{"last_of_two",
+               [](auto& r) { r.AddV4("host", 192, 0, 2, 7), r.AddV4("host", 192, 0, 2, 3); },
                "192.0.2.3"},
         IpCase{"v6_after_v4_skipped",
-               [](auto& r) { r.AddV4("host", 10, 0, 0, 1), r.AddV6("host", {0xfe, 0x80}); },
+               [](auto& r) {
+                   r.AddV4("host", 10, 0, 0, 1), r.AddV6("host", {0xfe, 0x80});
+               },
                "10.0.0.1"},
         IpCase{"v4_mapped_counts",
                [](auto& r) {
@@ -51,7 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
                    r.AddV6("host", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 198, 51, 100, 255});
                },
                "198.51.100.255"},
-        IpCase{"v6_only", [](auto& r) { r.AddV6("host", {0x20, 0x01}); }, "<nil>"},
+        IpCase{"v6_only",
+               [](auto& r) {
+                   r.AddV6("host", {0x20, 0x01});
+               },
+               "<nil>"},
         IpCase{"unknown", [](auto&) {}, "<nil>"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,208 @@
+"""The window harness: Xvfb, pelmar.exe started in the background through the launcher, real
+input through xdotool, and the window read back through gui_driver.exe."""
+import json
+import os
+import pathlib
+import subprocess
+import time
+
+from harness import Case, Harness, windows_path
+
+# Control ids of the logon window.
+LOGO, USER, PASSWORD, ACCEPT, CANCEL, ENABLE_UNSHARE, UNSHARE = 100, 102, 104, 105, 106, 107, 108
+
+
+class Failed(Exception):
+    pass
+
+
+class State:
+    def __init__(self, data):
+        self.data = data
+
+    def __getitem__(self, key):
+        return self.data[key]
+
+    def control(self, ident):
+        for c in self.data["controls"]:
+            if c["id"] == ident:
+                return c
+        raise Failed(f"no control {ident}")
+
+    def box(self):
+        boxes = self.data.get("boxes", [])
+        return boxes[0] if boxes else None
+
+
+def centre(rect):
+    return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
+
+
+class App:
+    """One started pelmar.exe and what a test does with it."""
+
+    def __init__(self, harness, case):
+        self.h = harness
+        self.case = case
+        self.folder = None
+        self.proc = None
+        self.problems = []
+
+    def start(self):
+        h, case = self.h, self.case
+        folder = h.case_folder()
+        self.folder = folder
+        for rel, content in case.files.items():
+            path = folder / rel
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_bytes(content if isinstance(content, bytes) else content.encode())
+        h.write_hosts(case.hosts)
+        spec = folder / "spec.txt"
+        spec.write_text(h.launch_spec(case, folder, h.environment(case, folder)))
+        self.sink = open(folder / "wine.txt", "wb")
+        self.proc = subprocess.Popen(["wine", str(h.launcher), windows_path(spec)], env=h.env,
+                                     stdout=self.sink, stderr=subprocess.STDOUT)
+        return self
+
+    def state(self):
+        out = self.folder / "state.json"
+        self.h.wine(str(self.h.driver), "state", output=out, timeout=30)
+        try:
+            return State(json.loads(out.read_text()))
+        except ValueError:
+            return State({"found": False})
+
+    def wait(self, predicate, what, timeout=20):
+        end = time.time() + timeout
+        while time.time() < end:
+            s = self.state()
+            if s["found"] and predicate(s):
+                return s
+            if self.proc.poll() is not None:
+                raise Failed(f"pelmar ended (code {self.proc.returncode}) while waiting for {what}")
+            time.sleep(0.2)
+        raise Failed(f"timed out waiting for {what}")
+
+    def window(self):
+        return self.wait(lambda s: s.control(USER)["visible"], "the window")
+
+    def wait_box(self):
+        return self.wait(lambda s: s.box() is not None, "a message box").box()
+
+    def xdo(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.h.env, check=True)
+
+    def click(self, rect):
+        x, y = centre(rect)
+        self.xdo("mousemove", "--sync", x, y)
+        time.sleep(0.1)
+        self.xdo("click", 1)
+        time.sleep(0.3)
+
+    def key(self, *keys, point_at=None):
+        if point_at is not None:  # keystrokes go to the window under the pointer
+            x, y = centre(point_at)
+            self.xdo("mousemove", "--sync", x, y)
+        self.xdo("key", *keys)
+        time.sleep(0.3)
+
+    def type(self, text):
+        self.xdo("type", "--delay", 30, text)
+        time.sleep(0.2)
+
+    def press_ok(self, box):
+        self.click(box["buttons"][0]["rect"])
+
+    def exit_code(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise Failed("pelmar did not end")
+
+    def still_running(self, seconds=1.0):
+        time.sleep(seconds)
+        return self.proc.poll() is None
+
+    def net_calls(self):
+        path = self.folder / "net.jsonl"
+        if not path.exists():
+            return []
+        return [json.loads(l)["argv"][1:] for l in path.read_text().splitlines() if l]
+
+    def stderr_lines(self):
+        from harness import stderr_lines
+        path = self.folder / "err.txt"
+        return stderr_lines(path.read_text("utf-8", "replace") if path.exists() else "")[0]
+
+    def expect(self, condition, message):
+        if not condition:
+            self.problems.append(message)
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            subprocess.run(["pkill", "-f", "prog\\\\pelmar.exe"], stderr=subprocess.DEVNULL)
+            subprocess.run(["pkill", "-f", "pelmar.exe"], stderr=subprocess.DEVNULL)
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+        if self.proc:
+            self.sink.close()
+
+
+class GuiHarness(Harness):
+    def __init__(self, build_dir):
+        display = ":" + str(90 + os.getpid() % 9)
+        super().__init__(build_dir, display=display)
+        self.driver = self.build / "tests" / "gui" / "gui_driver.exe"
+        self.xvfb = None
+
+    def start(self):
+        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24",
+                                      "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        super().start()
+        self.logo_letters = blue_letters(self.build.parent.parent / "assets" / "logo-windows.png")
+
+    def stop(self):
+        super().stop()
+        if self.xvfb:
+            self.xvfb.terminate()
+
+    def run_case(self, test):
+        case_args = getattr(test, "case", {})
+        app = App(self, Case(name=test.__name__, **case_args))
+        try:
+            app.start()
+            test(app)
+        except Failed as e:
+            app.problems.append(str(e))
+        except subprocess.TimeoutExpired as e:
+            app.problems.append(f"timed out: {e}")
+        except (KeyError, IndexError, ValueError) as e:
+            app.problems.append(f"unexpected window state: {e!r}")
+        finally:
+            app.stop()
+        for secret in case_args.get("secrets", []):
+            err = (app.folder / "err.txt")
+            if err.exists() and secret in err.read_text("utf-8", "replace"):
+                app.problems.append(f"the password {secret!r} was written to the output")
+        return app.problems
+
+
+def blue_letters(png):
+    """Left, right and top of the logo's blue letters in the picture itself."""
+    raw = subprocess.run(["convert", str(png), "-depth", "8", "rgb:-"], capture_output=True,
+                         check=True).stdout
+    blue = [i // 3 for i in range(0, len(raw), 3)
+            if abs(raw[i] - 43) < 40 and abs(raw[i + 1] - 128) < 40 and raw[i + 2] > 170]
+    return min(b % 350 for b in blue), max(b % 350 for b in blue), min(b // 350 for b in blue)
+
+
+def case(**kwargs):
+    """Attaches the case's files, hosts and environment to a test function."""
+    def wrap(fn):
+        fn.case = kwargs
+        return fn
+    return wrap

@@ -1,0 +1,220 @@
+// Reads the logon window from outside, as the window tests see it, and prints it as JSON:
+//   gui_driver state          the window, its controls, the focus, open message boxes, menus
+//   gui_driver resize W H N   resizes the window N times between W x H and a larger size
+//   gui_driver move X Y       moves the window's top-left corner to X, Y
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8(const std::wstring& w) {
+    if (w.empty())
+        return "";
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
+    std::string s(static_cast<size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+    return s;
+}
+
+std::string Json(const std::string& s) {
+    std::string out = "\"";
+    for (const unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string Rect(const RECT& r) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%ld, %ld, %ld, %ld]", r.left, r.top, r.right, r.bottom);
+    return buf;
+}
+
+std::string TextOf(HWND w) {
+    wchar_t buf[4096] = {};
+    DWORD_PTR got = 0;
+    if (!SendMessageTimeoutW(w, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                             2000, &got)) {
+        return "<no answer>";
+    }
+    return Utf8(std::wstring(buf, got));
+}
+
+std::wstring ClassOf(HWND w) {
+    wchar_t buf[256] = {};
+    GetClassNameW(w, buf, 256);
+    return buf;
+}
+
+std::string Control(HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    DWORD_PTR passwordChar = 0;
+    if (ClassOf(w) == L"Edit") {
+        SendMessageTimeoutW(w, EM_GETPASSWORDCHAR, 0, 0, SMTO_ABORTIFHUNG, 2000, &passwordChar);
+    }
+    DWORD_PTR check = 0;
+    SendMessageTimeoutW(w, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 2000, &check);
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  ", \"enabled\": %s, \"visible\": %s, \"style\": %lu, \"password_char\": %lu, "
+                  "\"checked\": %lu, \"rect\": ",
+                  IsWindowEnabled(w) ? "true" : "false", IsWindowVisible(w) ? "true" : "false",
+                  static_cast<unsigned long>(GetWindowLongW(w, GWL_STYLE)),
+                  static_cast<unsigned long>(passwordChar), static_cast<unsigned long>(check));
+    return "{\"id\": " + std::to_string(GetDlgCtrlID(w)) +
+           ", \"class\": " + Json(Utf8(ClassOf(w))) + ", \"text\": " + Json(TextOf(w)) + buf +
+           Rect(r) + "}";
+}
+
+std::vector<HWND> Children(HWND parent) {
+    std::vector<HWND> out;
+    for (HWND c = GetWindow(parent, GW_CHILD); c != nullptr; c = GetWindow(c, GW_HWNDNEXT)) {
+        out.push_back(c);
+    }
+    return out;
+}
+
+struct Search {
+    DWORD pid;
+    std::vector<HWND> boxes;
+    std::vector<HWND> menus;
+};
+
+BOOL CALLBACK CollectTopLevel(HWND w, LPARAM lp) {
+    auto* s = reinterpret_cast<Search*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == s->pid && IsWindowVisible(w)) {
+        if (ClassOf(w) == L"#32770")
+            s->boxes.push_back(w);
+        if (ClassOf(w) == L"#32768")
+            s->menus.push_back(w);
+    }
+    return TRUE;
+}
+
+int State() {
+    HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
+    if (main == nullptr) {
+        std::printf("{\"found\": false}\n");
+        return 0;
+    }
+    Search s{};
+    const DWORD tid = GetWindowThreadProcessId(main, &s.pid);
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&s));
+    GUITHREADINFO gti{};
+    gti.cbSize = sizeof gti;
+    GetGUIThreadInfo(tid, &gti);
+    RECT wr, cr;
+    GetWindowRect(main, &wr);
+    GetClientRect(main, &cr);
+    MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&cr), 2);
+    std::string out =
+        "{\"found\": true, \"pid\": " + std::to_string(s.pid) +
+        ", \"title\": " + Json(TextOf(main)) + ", \"rect\": " + Rect(wr) +
+        ", \"client\": " + Rect(cr) +
+        ", \"enabled\": " + (IsWindowEnabled(main) ? "true" : "false") +
+        ", \"focus_id\": " + std::to_string(gti.hwndFocus ? GetDlgCtrlID(gti.hwndFocus) : 0) +
+        ", \"focus_class\": " + Json(gti.hwndFocus ? Utf8(ClassOf(gti.hwndFocus)) : "") +
+        ", \"controls\": [";
+    bool first = true;
+    for (HWND c : Children(main)) {
+        out += (first ? "" : ", ") + Control(c);
+        first = false;
+    }
+    out += "], \"menu\": [";
+    HMENU bar = GetMenu(main);
+    for (int i = 0; bar != nullptr && i < GetMenuItemCount(bar); ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(bar, static_cast<UINT>(i), text, 256, MF_BYPOSITION);
+        RECT r{};
+        GetMenuItemRect(main, bar, static_cast<UINT>(i), &r);
+        HMENU sub = GetSubMenu(bar, i);
+        out += std::string(i ? ", " : "") + "{\"text\": " + Json(Utf8(text)) +
+               ", \"rect\": " + Rect(r) + ", \"items\": [";
+        for (int k = 0; sub != nullptr && k < GetMenuItemCount(sub); ++k) {
+            wchar_t item[256] = {};
+            GetMenuStringW(sub, static_cast<UINT>(k), item, 256, MF_BYPOSITION);
+            const UINT state = GetMenuState(sub, static_cast<UINT>(k), MF_BYPOSITION);
+            out += std::string(k ? ", " : "") + "{\"text\": " + Json(Utf8(item)) +
+                   ", \"enabled\": " + ((state & (MF_DISABLED | MF_GRAYED)) ? "false" : "true") +
+                   "}";
+        }
+        out += "]}";
+    }
+    // Under Wine another process cannot read the menu itself; the menu bar lies right above
+    // the client area, its first item at the left.
+    char point[64];
+    std::snprintf(point, sizeof point, "[%ld, %ld]", cr.left + 8,
+                  cr.top - GetSystemMetrics(SM_CYMENU) / 2);
+    out += std::string("], \"menubar_point\": ") + point;
+    out += ", \"popup_menus\": " + std::to_string(s.menus.size()) + ", \"boxes\": [";
+    first = true;
+    for (HWND b : s.boxes) {
+        RECT r;
+        GetWindowRect(b, &r);
+        std::string text, buttons;
+        for (HWND c : Children(b)) {
+            if (GetDlgCtrlID(c) == 0xFFFF)
+                text = TextOf(c);
+            if (ClassOf(c) == L"Button")
+                buttons += (buttons.empty() ? "" : ", ") + Control(c);
+        }
+        HWND owner = GetWindow(b, GW_OWNER);
+        out += std::string(first ? "" : ", ") + "{\"caption\": " + Json(TextOf(b)) +
+               ", \"text\": " + Json(text) +
+               ", \"owned_by_main\": " + (owner == main ? "true" : "false") +
+               ", \"rect\": " + Rect(r) + ", \"buttons\": [" + buttons + "]}";
+        first = false;
+    }
+    out += "]}";
+    std::printf("%s\n", out.c_str());
+    return 0;
+}
+
+int Resize(int w, int h, int times) {
+    HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
+    if (main == nullptr)
+        return 1;
+    for (int i = 0; i < times; ++i) {
+        const int grow = (i % 2) ? 40 : 0;
+        SetWindowPos(main, nullptr, 0, 0, w + grow, h + grow, SWP_NOMOVE | SWP_NOZORDER);
+        RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring cmd = argc > 1 ? argv[1] : L"state";
+    if (cmd == L"state")
+        return State();
+    if (cmd == L"resize" && argc == 5) {
+        return Resize(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+    }
+    if (cmd == L"move" && argc == 4) {
+        HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
+        return main && SetWindowPos(main, nullptr, _wtoi(argv[2]), _wtoi(argv[3]), 0, 0,
+                                    SWP_NOSIZE | SWP_NOZORDER)
+                   ? 0
+                   : 1;
+    }
+    std::fprintf(stderr, "usage: gui_driver state | resize W H N | move X Y\n");
+    return 2;
+}
