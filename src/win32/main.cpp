@@ -1,7 +1,8 @@
 // Pelmar's entry point: wires the Win32 implementations to the core and ends the process
 // with the exit code the core returns.
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include "logon_window.h"
 #include "program.h"

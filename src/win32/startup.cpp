@@ -1,7 +1,8 @@
 #include "startup.h"
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include "scoped.h"
 #include "unicode.h"

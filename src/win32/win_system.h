@@ -1,8 +1,9 @@
 // The Win32 implementations of the core's system interfaces.
 #pragma once
 
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include "system.h"
 

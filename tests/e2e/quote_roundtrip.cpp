@@ -1,8 +1,9 @@
 // Property test: argument lists quoted by pelmar and split again by the platform's
 // CommandLineToArgvW come back unchanged. Prints "N passed, N failed" and exits 1 on a
 // failure.
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <random>
