@@ -4,19 +4,40 @@
 
 namespace pelmar {
 
+// Sections usually hold a handful of keys: those are searched directly, and the index is
+// built only once a section grows past kDirectSearch keys.
+constexpr size_t kDirectSearch = 8;
+
 const SettingsKey* SettingsSection::Find(const std::string& key) const {
+    if (keys.size() <= kDirectSearch) {
+        for (const SettingsKey& k : keys) {
+            if (k.name == key) {
+                return &k;
+            }
+        }
+        return nullptr;
+    }
     const auto it = index.find(key);
     return it == index.end() ? nullptr : &keys[it->second];
 }
 
 SettingsKey& SettingsSection::Set(const std::string& key, std::string value) {
-    const auto [it, added] = index.emplace(key, keys.size());
-    if (added) {
-        keys.push_back({key, std::move(value)});
-    } else {
-        keys[it->second].value = std::move(value);
+    if (const SettingsKey* found = Find(key)) {
+        SettingsKey& k = keys[static_cast<size_t>(found - keys.data())];
+        k.value = std::move(value);
+        return k;
     }
-    return keys[it->second];
+    keys.push_back({key, std::move(value)});
+    if (keys.size() > kDirectSearch) {
+        if (index.empty()) {
+            for (size_t i = 0; i < keys.size(); ++i) {
+                index.emplace(keys[i].name, i);
+            }
+        } else {
+            index.emplace(key, keys.size() - 1);
+        }
+    }
+    return keys.back();
 }
 
 SettingsDocument::SettingsDocument() {

@@ -18,7 +18,7 @@ struct SettingsKey {
 struct SettingsSection {
     std::string name;
     std::vector<SettingsKey> keys;
-    std::unordered_map<std::string, size_t> index;  // key name -> position in keys
+    std::unordered_map<std::string, size_t> index;  // key name -> position, for large sections
 
     const SettingsKey* Find(const std::string& key) const;
     // Sets a key; an existing key keeps its place and takes the new value.

@@ -94,6 +94,14 @@ bool IsSpace(char32_t cp) {
 std::string_view TrimLeft(std::string_view s) {
     size_t pos = 0;
     while (pos < s.size()) {
+        const unsigned char b = static_cast<unsigned char>(s[pos]);
+        if (b < 0x80) {  // ASCII: no decoding needed
+            if (!IsSpace(b)) {
+                break;
+            }
+            ++pos;
+            continue;
+        }
         const Utf8Char c = DecodeUtf8(s, pos);
         if (!c.valid || !IsSpace(c.cp)) {
             break;
@@ -104,14 +112,27 @@ std::string_view TrimLeft(std::string_view s) {
 }
 
 std::string_view TrimRight(std::string_view s) {
-    size_t end = 0;  // end of the last character that is not white space
-    size_t pos = 0;
-    while (pos < s.size()) {
-        const Utf8Char c = DecodeUtf8(s, pos);
-        pos += c.len;
-        if (!c.valid || !IsSpace(c.cp)) {
-            end = pos;
+    size_t end = s.size();
+    while (end > 0) {
+        const unsigned char b = static_cast<unsigned char>(s[end - 1]);
+        if (b < 0x80) {
+            if (!IsSpace(b)) {
+                break;
+            }
+            --end;
+            continue;
         }
+        // Step back to the lead byte of the last character and decode it.
+        size_t start = end - 1;
+        while (start > 0 && end - start < 4 &&
+               (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) {
+            --start;
+        }
+        const Utf8Char c = DecodeUtf8(s, start);
+        if (!c.valid || start + c.len != end || !IsSpace(c.cp)) {
+            break;
+        }
+        end = start;
     }
     return s.substr(0, end);
 }

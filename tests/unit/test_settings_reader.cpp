@@ -220,6 +220,24 @@ TEST(Expansion, DoublingReferenceStaysBounded) {
     EXPECT_GT(v.size(), kMaxExpandedValue / 2);  // it did expand as far as the bound allows
 }
 
+TEST(Dialect, LargeSectionKeepsOrderAndLastValue) {
+    std::string text = "[S]\n";
+    for (int i = 0; i < 20; ++i) {
+        text += "k" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+    }
+    text += "k3 = drei\nk15 = fuenfzehn\nk20 = %(k15)s\n";
+    SettingsParse r = ParseSettings(text);
+    ASSERT_TRUE(r.ok);
+    const Keys keys = r.document.AllKeys("S");
+    ASSERT_EQ(keys.size(), 21u);
+    EXPECT_EQ(keys[3], (std::pair<std::string, std::string>{"k3", "drei"}));
+    EXPECT_EQ(keys[15], (std::pair<std::string, std::string>{"k15", "fuenfzehn"}));
+    EXPECT_EQ(r.document.Value("S", "k20"), "fuenfzehn");
+    EXPECT_EQ(r.document.Value("S", "k7"), "7");
+    EXPECT_EQ(r.document.Value("S", "neu"), "");
+    EXPECT_EQ(r.document.AllKeys("S").size(), 22u);
+}
+
 TEST(Expansion, AllKeysAreRaw) {
     SettingsParse r = ParseSettings("[S]\nhost = h\nserver = %(host)s\n");
     ASSERT_TRUE(r.ok);

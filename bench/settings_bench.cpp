@@ -1,0 +1,57 @@
+// Loads a settings file of 10,000 sections (about 1 MB) with pelmar's reader and with the
+// inih library, and prints the median times: "pelmar_ms inih_ms bytes".
+#include <ini.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "settings_reader.h"
+
+namespace {
+
+std::string MakeFile() {
+    std::string text = "[Default]\nUser = klasse7a\nPassword = geheim\nDomain = LERNNETZ\n";
+    for (int i = 0; i < 10000; ++i) {
+        text += "\n[Laufwerk" + std::to_string(i) +
+                "]\nlaufwerk = t:\nfreigabe = tausch\nserver = srv01 ; Server\n"
+                "user = klasse7a\n";
+    }
+    return text;
+}
+
+int CountKey(void* user, const char*, const char*, const char*) {
+    ++*static_cast<long*>(user);
+    return 1;
+}
+
+template <typename Fn>
+double MedianMs(Fn fn) {
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    const std::string text = MakeFile();
+    size_t sections = 0;
+    const double pelmar = MedianMs([&] {
+        pelmar::SettingsParse parsed = pelmar::ParseSettings(text);
+        sections = parsed.document.SectionNames().size();
+    });
+    long keys = 0;
+    const double inih = MedianMs([&] { ini_parse_string(text.c_str(), CountKey, &keys); });
+    std::printf("%.3f %.3f %zu %zu\n", pelmar, inih, text.size(), sections);
+    return sections == 10002 ? 0 : 1;
+}
