@@ -59,6 +59,7 @@ def unshare_args(target):
 
 
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
+SHARE_T = "[Tausch]\nlaufwerk = t:\nfreigabe = tausch\nserver = srv01\n"
 HOSTS_ALL = {name: [f"127.0.1.{i + 1}"] for i, name in enumerate(CANDIDATES)}
 ALL_MAPPED = {s: ["Share MapDevice"] for s in ("pgm", "homes", "tausch")}
 BUILTIN_MAPS = [map_args(t, f"\\\\srv01\\{s}", "SCHULE\\klasse7a", "geheim")
@@ -334,4 +335,33 @@ CASES = [
                  "Verwende Benutzername von Eingabefeld, Username: klasse7a"]
                 + UNSHARE_BUILTIN,
          net=[unshare_args("a:"), unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+
+    # --- bad input ----------------------------------------------------------------------
+    Case("a UTF-16 settings file is not read as text and ends with 1",
+         args=["-trennen"],
+         files={"prog/pelmar.ini": "[Default]\r\nUser = klasse7a\r\n".encode("utf-16")},
+         code=1, stderr=[found("prog"), P(r"key-value delimiter not found: .*", re.S), ""],
+         net=[]),
+    Case("a 20 MB settings file loads",
+         args=["-verbinden", "-trennen"], code=4,
+         files={"prog/pelmar.ini": DEFAULTS + "".join(
+             f"[L{i}]\nlaufwerk = x:\nfreigabe = f{i}\nserver = srv01\n" for i in range(400000))},
+         stderr=[found("prog"), "Es ist nur eine Option erlaubt!"]),
+    Case("long non-ASCII user names and passwords reach net unchanged and unwritten",
+         args=["-verbinden"],
+         files={"prog/pelmar.ini": "[Default]\nUser = " + "Jörg-Ünal " * 200 + "\nPassword = `"
+                + "Pässwörd €日本 " * 300 + "`\n" + SHARE_T},
+         check=lambda r: [] if r.net_calls and r.net_calls[0]["argv"][7] ==
+                ("Pässwörd €日本 " * 300) and "Pässwörd" not in r.stderr
+                else ["password mangled or written"]),
+    Case("a net that takes a while is waited for",
+         args=["-verbinden"], env={"PELMAR_TEST_NETDELAY": "3000"},
+         files={"prog/pelmar.ini": DEFAULTS + SHARE_T},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\klasse7a", "geheim")]),
+    Case("without TEMP and USERPROFILE the console modes work",
+         args=["-trennen"], env={"TEMP": None, "TMP": None, "USERPROFILE": None},
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
+         net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
 ]

@@ -3,7 +3,8 @@
  *   {"raw": "<the raw command line>", "argv": [<arguments as the C runtime split them>],
  *    "std": ["<type of stdin>", "<stdout>", "<stderr>"]}
  * and exits with the next code of PELMAR_TEST_NETCODES ("1,0": the first call fails, the
- * second succeeds; calls beyond the list exit with 0).
+ * second succeeds; calls beyond the list exit with 0). PELMAR_TEST_NETDELAY makes each call
+ * take that many milliseconds.
  */
 #include <windows.h>
 #include <stdio.h>
@@ -60,6 +61,9 @@ int wmain(int argc, wchar_t **argv) {
     fprintf(f, "], \"std\": [\"%s\", \"%s\", \"%s\"]}\n", handle_type(STD_INPUT_HANDLE),
             handle_type(STD_OUTPUT_HANDLE), handle_type(STD_ERROR_HANDLE));
     fclose(f);
+
+    wchar_t delay[32];
+    if (GetEnvironmentVariableW(L"PELMAR_TEST_NETDELAY", delay, 32)) Sleep((DWORD)_wtoi(delay));
 
     int code = 0;
     const wchar_t *p = codes;
