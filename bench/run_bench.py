@@ -115,9 +115,9 @@ def window_figures(h, Case, windows_path):
 
 
 def main():
-    if os.environ.get("PELMAR_E2E_NAMESPACE") != "1":
-        env = dict(os.environ, PELMAR_E2E_NAMESPACE="1")
-        os.execvpe("unshare", ["unshare", "--mount", "--fork", sys.executable, *sys.argv], env)
+    from harness import enter_namespace
+
+    enter_namespace()
     from gui import GuiHarness
     from harness import Case, windows_path
 

@@ -58,12 +58,7 @@ int Connect(Context& ctx, RunState& rs, SectionValues& v, Ui* window, const std:
         const std::vector<std::string> sections = cfg->SectionNames();
         v.ddomain = cfg->Value("Default", "Domain");
         for (const std::string& sec : sections) {
-            if (sec == "Default" || sec == "DEFAULT") {
-                continue;
-            }
-            std::string parts;
-            if (IsLinuxSection(sec, parts)) {
-                ctx.log.PrintDebug(Format("Linux Section: %s\n", {parts}));
+            if (!IsShareSection(ctx, sec, false)) {
                 continue;
             }
             const ShareEntry e = GetKeys(ctx, *cfg, sec, fuser, fpasswd, v.ddomain);
@@ -156,6 +151,21 @@ bool IsLinuxSection(const std::string& sec, std::string& parts) {
         return false;
     }
     parts = "[" + first + " " + second + "]";
+    return true;
+}
+
+bool IsShareSection(Context& ctx, const std::string& sec, bool nameDefaults) {
+    if (sec == "Default" || sec == "DEFAULT") {
+        if (nameDefaults) {
+            ctx.log.PrintDebug(sec);
+        }
+        return false;
+    }
+    std::string parts;
+    if (IsLinuxSection(sec, parts)) {
+        ctx.log.PrintDebug(Format("Linux Section: %s\n", {parts}));
+        return false;
+    }
     return true;
 }
 

@@ -23,13 +23,7 @@ int Disconnect(Context& ctx, RunState& rs, SectionValues& v, Ui* window, const s
         // that section here, and the walk then names it in a debug line.
         v.ddomain = cfg->Value("Default", "Domain");
         for (const std::string& sec : cfg->SectionNames()) {
-            if (sec == "Default" || sec == "DEFAULT") {
-                ctx.log.PrintDebug(sec);
-                continue;
-            }
-            std::string parts;
-            if (IsLinuxSection(sec, parts)) {
-                ctx.log.PrintDebug(Format("Linux Section: %s\n", {parts}));
+            if (!IsShareSection(ctx, sec, true)) {
                 continue;
             }
             const ShareEntry e = GetKeys(ctx, *cfg, sec, fuser, fpasswd, v.ddomain);

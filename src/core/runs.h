@@ -22,5 +22,8 @@ int unshare_nowindow(Context& ctx, RunState& rs, const std::string& fuser,
 // A section for another platform: a part after the first "-" that contains "lin" in any
 // letter case. Returns the two parts for the debug line, or nothing.
 bool IsLinuxSection(const std::string& sec, std::string& parts);
+// False for the sections the runs pass over: "Default" and "DEFAULT" (named in a debug line
+// when nameDefaults is set) and sections for another platform (named in a debug line).
+bool IsShareSection(Context& ctx, const std::string& sec, bool nameDefaults);
 
 }  // namespace pelmar

@@ -126,6 +126,14 @@ def match_lines(expected, actual):
     return True
 
 
+def enter_namespace():
+    """Re-runs this script in a private mount namespace (unshare, as root), where the harness
+    puts a hosts file and nsswitch.conf of its own."""
+    if os.environ.get("PELMAR_E2E_NAMESPACE") != "1":
+        env = dict(os.environ, PELMAR_E2E_NAMESPACE="1")
+        os.execvpe("unshare", ["unshare", "--mount", "--fork", sys.executable, *sys.argv], env)
+
+
 class Harness:
     def __init__(self, build_dir, display=None):
         self.build = pathlib.Path(build_dir).resolve()

@@ -17,9 +17,9 @@ sys.path.insert(0, str(HERE.parent / "e2e"))
 
 
 def main():
-    if os.environ.get("PELMAR_E2E_NAMESPACE") != "1":
-        env = dict(os.environ, PELMAR_E2E_NAMESPACE="1")
-        os.execvpe("unshare", ["unshare", "--mount", "--fork", sys.executable, *sys.argv], env)
+    from harness import enter_namespace
+
+    enter_namespace()
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
     parser.add_argument("--filter", default="")
