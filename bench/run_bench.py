@@ -57,15 +57,15 @@ def connect_ratio(h, Case, windows_path, drives):
         folder = h.case_folder()
         (folder / "connect.bat").write_bytes(batch(drives).encode())
         env = h.environment(case, folder)
-        spec = folder / "spec.txt"
+        launch = folder / "launch.txt"
         cmd = "C:\\windows\\system32\\cmd.exe"
-        spec.write_text("\n".join([f"app={cmd}",
+        launch.write_text("\n".join([f"app={cmd}",
                                    f"cmdline=cmd.exe /c {windows_path(folder / 'connect.bat')}",
                                    f"cwd={windows_path(folder / 'other')}",
                                    f"stdout={windows_path(folder / 'out.txt')}",
                                    f"stderr={windows_path(folder / 'err.txt')}"] +
                                   [f"env={k}={v}" for k, v in env.items()]) + "\n")
-        assert h.wine(str(h.launcher), windows_path(spec)) == 0
+        assert h.wine(str(h.launcher), windows_path(launch)) == 0
         calls = (folder / "net.jsonl").read_text().splitlines()
         assert len(calls) == drives, calls
 

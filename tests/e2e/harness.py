@@ -220,17 +220,17 @@ class Harness:
                 env[key] = value.replace("{case}", windows_path(folder))
         return env
 
-    def launch_spec(self, case, folder, env):
+    def launch_file(self, case, folder, env):
         exe = windows_path(folder / "prog" / "pelmar.exe")
         first = "pelmar.exe" if case.start == "bare" else quote_argument(exe)
         cmdline = " ".join([first] + [quote_argument(a) for a in case.args])
-        spec = [f"app={exe}", f"cmdline={cmdline}", f"cwd={windows_path(folder / case.cwd)}",
+        launch = [f"app={exe}", f"cmdline={cmdline}", f"cwd={windows_path(folder / case.cwd)}",
                 f"stdout={windows_path(folder / 'out.txt')}",
                 f"stderr={windows_path(folder / 'err.txt')}"]
         if case.no_std_handles:
-            spec.append("noconsole=1")
-        spec += [f"env={k}={v}" for k, v in env.items()]
-        return "\n".join(spec) + "\n"
+            launch.append("noconsole=1")
+        launch += [f"env={k}={v}" for k, v in env.items()]
+        return "\n".join(launch) + "\n"
 
     def run(self, case, timeout=120):
         folder = self.case_folder()
@@ -249,10 +249,10 @@ class Harness:
             link = self.prefix / "dosdevices" / f"{letter.lower()}:"
             link.symlink_to(target)
             links.append(link)
-        spec = folder / "spec.txt"
-        spec.write_text(self.launch_spec(case, folder, self.environment(case, folder)))
+        launch = folder / "launch.txt"
+        launch.write_text(self.launch_file(case, folder, self.environment(case, folder)))
         try:
-            code = self.wine(str(self.launcher), windows_path(spec), timeout=timeout)
+            code = self.wine(str(self.launcher), windows_path(launch), timeout=timeout)
         except subprocess.TimeoutExpired:
             code = None
         finally:

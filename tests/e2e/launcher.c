@@ -2,9 +2,9 @@
  * environment and standard handles that a test case asks for, waits for it, and exits with
  * its exit code.
  *
- *   launcher.exe SPEC-FILE
+ *   launcher.exe LAUNCH-FILE
  *
- * The spec file is UTF-8, one "key=value" per line:
+ * The launch file is UTF-8, one "key=value" per line:
  *   app=PATH        the program to start (the command line's first element may differ)
  *   cmdline=TEXT    the complete command line, as the program will see it
  *   cwd=PATH        its current folder
@@ -13,33 +13,33 @@
  *   stderr=PATH     file for standard error (created anew)
  *   noconsole=1     standard output and error are left unset
  */
-#include <windows.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+#include <windows.h>
 
-static wchar_t *widen(const char *s, int len) {
+static wchar_t* widen(const char* s, int len) {
     int n = MultiByteToWideChar(CP_UTF8, 0, s, len, NULL, 0);
-    wchar_t *w = calloc((size_t)n + 1, sizeof(wchar_t));
+    wchar_t* w = calloc((size_t)n + 1, sizeof(wchar_t));
     MultiByteToWideChar(CP_UTF8, 0, s, len, w, n);
     return w;
 }
 
-static HANDLE create_output(const wchar_t *path) {
+static HANDLE create_output(const wchar_t* path) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, NULL, TRUE};
     return CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
                        FILE_ATTRIBUTE_NORMAL, NULL);
 }
 
-int wmain(int argc, wchar_t **argv) {
+int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {
-        fprintf(stderr, "usage: launcher SPEC-FILE\n");
+        fprintf(stderr, "usage: launcher LAUNCH-FILE\n");
         return 120;
     }
-    FILE *f = _wfopen(argv[1], L"rb");
+    FILE* f = _wfopen(argv[1], L"rb");
     if (!f) {
-        fprintf(stderr, "launcher: cannot open spec\n");
+        fprintf(stderr, "launcher: cannot open the launch file\n");
         return 121;
     }
     static char data[1 << 20];
@@ -51,20 +51,26 @@ int wmain(int argc, wchar_t **argv) {
     int noconsole = 0;
     static wchar_t env[1 << 18];
     size_t envlen = 0;
-    char *line = data;
+    char* line = data;
     while (*line) {
-        char *end = strchr(line, '\n');
+        char* end = strchr(line, '\n');
         size_t len = end ? (size_t)(end - line) : strlen(line);
-        char *eq = memchr(line, '=', len);
+        char* eq = memchr(line, '=', len);
         if (eq) {
             size_t klen = (size_t)(eq - line);
-            wchar_t *value = widen(eq + 1, (int)(len - klen - 1));
-            if (klen == 3 && !strncmp(line, "app", 3)) app = value;
-            else if (klen == 7 && !strncmp(line, "cmdline", 7)) cmdline = value;
-            else if (klen == 3 && !strncmp(line, "cwd", 3)) cwd = value;
-            else if (klen == 6 && !strncmp(line, "stdout", 6)) out = value;
-            else if (klen == 6 && !strncmp(line, "stderr", 6)) err = value;
-            else if (klen == 9 && !strncmp(line, "noconsole", 9)) noconsole = 1;
+            wchar_t* value = widen(eq + 1, (int)(len - klen - 1));
+            if (klen == 3 && !strncmp(line, "app", 3))
+                app = value;
+            else if (klen == 7 && !strncmp(line, "cmdline", 7))
+                cmdline = value;
+            else if (klen == 3 && !strncmp(line, "cwd", 3))
+                cwd = value;
+            else if (klen == 6 && !strncmp(line, "stdout", 6))
+                out = value;
+            else if (klen == 6 && !strncmp(line, "stderr", 6))
+                err = value;
+            else if (klen == 9 && !strncmp(line, "noconsole", 9))
+                noconsole = 1;
             else if (klen == 3 && !strncmp(line, "env", 3)) {
                 size_t vlen = wcslen(value);
                 memcpy(env + envlen, value, (vlen + 1) * sizeof(wchar_t));

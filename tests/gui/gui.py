@@ -57,10 +57,10 @@ class App:
             path.parent.mkdir(parents=True, exist_ok=True)
             path.write_bytes(content if isinstance(content, bytes) else content.encode())
         h.write_hosts(case.hosts)
-        spec = folder / "spec.txt"
-        spec.write_text(h.launch_spec(case, folder, h.environment(case, folder)))
+        launch = folder / "launch.txt"
+        launch.write_text(h.launch_file(case, folder, h.environment(case, folder)))
         self.sink = open(folder / "wine.txt", "wb")
-        self.proc = subprocess.Popen(["wine", str(h.launcher), windows_path(spec)], env=h.env,
+        self.proc = subprocess.Popen(["wine", str(h.launcher), windows_path(launch)], env=h.env,
                                      stdout=self.sink, stderr=subprocess.STDOUT)
         return self
 
