@@ -37,5 +37,5 @@ fi
 
 echo "=== took $(($(date +%s) - start)) s"
 ((failed)) && echo "failed suites: ${failures[*]}"
-echo "test suites: $passed passed, $failed failed"
+echo "suites: $passed passed, $failed failed"
 ((failed == 0))
