@@ -126,6 +126,28 @@ def match_lines(expected, actual):
     return True
 
 
+class Tally:
+    """Prints a line per case (and its problems) and the closing count."""
+
+    def __init__(self):
+        self.passed = self.failed = 0
+
+    def record(self, name, problems, where=""):
+        if problems:
+            self.failed += 1
+            print(f"FAIL {name}" + (f"  [{where}]" if where else ""))
+            for problem in problems:
+                print("    " + problem)
+        else:
+            self.passed += 1
+            print(f"PASS {name}")
+        sys.stdout.flush()
+
+    def close(self, label):
+        print(f"{label}: {self.passed} passed, {self.failed} failed")
+        return 0 if self.failed == 0 else 1
+
+
 def enter_namespace():
     """Re-runs this script in a private mount namespace (unshare, as root), where the harness
     puts a hosts file and nsswitch.conf of its own."""

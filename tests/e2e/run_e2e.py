@@ -30,36 +30,26 @@ def main():
         os.environ["PELMAR_E2E_KEEP"] = "1"
 
     import cases
-    from harness import Harness, windows_path
+    from harness import Harness, Tally, windows_path
 
     harness = Harness(args.build_dir)
-    passed = failed = 0
+    tally = Tally()
     try:
         harness.start()
         print(f"end-to-end tests in {harness.work}", flush=True)
         report = harness.work / "roundtrip.txt"
         ok = harness.wine(str(harness.build / "tests" / "e2e" / "quote_roundtrip.exe"),
                           output=report) == 0
-        print(("PASS" if ok else "FAIL") + " quoting round trip through CommandLineToArgvW: " +
-              report.read_text().strip().replace("\n", "; "))
-        passed, failed = passed + ok, failed + (not ok)
+        tally.record("quoting round trip through CommandLineToArgvW: " +
+                     report.read_text().strip().replace("\n", "; "),
+                     [] if ok else ["some argument lists came back changed"])
         for case in cases.CASES:
-            if args.filter not in case.name:
-                continue
-            result = harness.run(case)
-            if result.problems:
-                failed += 1
-                print(f"FAIL {case.name}  [{windows_path(result.folder)}]")
-                for problem in result.problems:
-                    print("    " + problem)
-            else:
-                passed += 1
-                print(f"PASS {case.name}")
-            sys.stdout.flush()
+            if args.filter in case.name:
+                result = harness.run(case)
+                tally.record(case.name, result.problems, windows_path(result.folder))
     finally:
         harness.stop()
-    print(f"end-to-end: {passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+    return tally.close("end-to-end")
 
 
 if __name__ == "__main__":

@@ -30,29 +30,19 @@ def main():
 
     import gui_cases
     from gui import GuiHarness
+    from harness import Tally
 
     harness = GuiHarness(args.build_dir)
-    passed = failed = 0
+    tally = Tally()
     try:
         harness.start()
         print(f"window tests in {harness.work} on display {harness.display}", flush=True)
         for name, test in gui_cases.CASES:
-            if args.filter not in name:
-                continue
-            problems = harness.run_case(test)
-            if problems:
-                failed += 1
-                print(f"FAIL {name}")
-                for p in problems:
-                    print("    " + p)
-            else:
-                passed += 1
-                print(f"PASS {name}")
-            sys.stdout.flush()
+            if args.filter in name:
+                tally.record(name, harness.run_case(test))
     finally:
         harness.stop()
-    print(f"window tests: {passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+    return tally.close("window tests")
 
 
 if __name__ == "__main__":
