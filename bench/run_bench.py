@@ -7,7 +7,8 @@
    commands through cmd.exe (under Wine, with the test-double net.exe).
 2. Start to the logon window painted against a minimal Win32 program that opens one window
    and paints one PNG through WIC.
-3. Loading a 1 MB settings file natively against the inih library.
+3. Loading a 1 MB settings file natively against the inih library, and reading a 1 MB value
+   of unclosed references against a bound of 50 ms.
 4. Peak memory of the window process against the same minimal window program.
 Prints a Markdown table."""
 import os
@@ -76,7 +77,7 @@ def window_figures(h, Case, windows_path):
     """Seconds to the first paint and peak resident memory (KB) of both programs."""
     from gui import App
 
-    def measure(start, painted, pattern):
+    def measure(start, painted, program):
         begin = time.perf_counter()
         proc = start()
         while not painted():
@@ -85,11 +86,10 @@ def window_figures(h, Case, windows_path):
             time.sleep(0.002)
         elapsed = time.perf_counter() - begin
         time.sleep(0.5)
-        pid = subprocess.run(["pgrep", "-f", pattern], capture_output=True,
-                             text=True).stdout.split()
+        pid = h.own_processes(program)
         peak = int([l for l in open(f"/proc/{pid[0]}/status") if l.startswith("VmHWM")][0]
                    .split()[1])
-        subprocess.run(["pkill", "-f", pattern])
+        h.end_own(program)
         proc.wait()
         return elapsed, peak
 
@@ -100,7 +100,7 @@ def window_figures(h, Case, windows_path):
             "prog/pelmar.ini": "[Default]\nUser = klasse7a\nPassword = geheim\n"}))
         results["pelmar"].append(measure(
             lambda: (app.start(), app.proc)[1],
-            lambda: (app.folder / "temp" / ".pelmar_logo.png").exists(), r"prog.pelmar\.exe"))
+            lambda: (app.folder / "temp" / ".pelmar_logo.png").exists(), "pelmar.exe"))
         app.sink.close()
         marker = h.work / f"painted-{time.time_ns()}"
         minimal = h.build / "tests" / "e2e" / "minimal_window.exe"
@@ -109,7 +109,7 @@ def window_figures(h, Case, windows_path):
                 lambda: subprocess.Popen(["wine", str(minimal), windows_path(picture),
                                           windows_path(marker)], env=h.env, stdout=sink,
                                          stderr=sink),
-                marker.exists, r"minimal_window\.exe"))
+                marker.exists, "minimal_window.exe"))
     med = lambda name, i: statistics.median(r[i] for r in results[name])
     return med("pelmar", 0), med("minimal", 0), med("pelmar", 1), med("minimal", 1)
 
@@ -141,6 +141,9 @@ def main():
     pelmar_ms, inih_ms, size = float(out[0]), float(out[1]), int(out[2])
     rows.append((f"loading a {size / 1e6:.1f} MB settings file (10,000 sections) vs. inih",
                  f"{pelmar_ms:.2f} ms", f"{inih_ms:.2f} ms", pelmar_ms / inih_ms, 2.0))
+    references_ms = float(out[4])
+    rows.append(("reading a 1 MB value of unclosed references (`%(%(%(…)s`) vs. 50 ms",
+                 f"{references_ms:.2f} ms", "50 ms", references_ms / 50, 1.0))
 
     print(f"Median of {RUNS} runs, measured {time.strftime('%Y-%m-%d')} on this machine "
           f"({os.cpu_count()} cores), Wine with the test-double net.exe.\n")

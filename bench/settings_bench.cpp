@@ -1,5 +1,7 @@
 // Loads a settings file of 10,000 sections (about 1 MB) with pelmar's reader and with the
-// inih library, and prints the median times: "pelmar_ms inih_ms bytes".
+// inih library, and reads a 1 MB value of unclosed references ("%(%(%(...)s") in [Default]
+// with the lookup that expands it. Prints the median times:
+// "pelmar_ms inih_ms bytes sections references_ms".
 #include <ini.h>
 
 #include <algorithm>
@@ -52,6 +54,17 @@ int main() {
     });
     long keys = 0;
     const double inih = MedianMs([&] { ini_parse_string(text.c_str(), CountKey, &keys); });
-    std::printf("%.3f %.3f %zu %zu\n", pelmar, inih, text.size(), sections);
-    return sections == 10002 ? 0 : 1;
+
+    std::string openers;
+    for (int i = 0; i < 500000; ++i) {
+        openers += "%(";
+    }
+    const std::string line = "[Default]\nUser = " + openers + ")s\nPassword = geheim\n";
+    size_t expanded = 0;
+    const double references = MedianMs([&] {
+        pelmar::SettingsParse parsed = pelmar::ParseSettings(line);
+        expanded = parsed.document.Value("Default", "User").size();
+    });
+    std::printf("%.3f %.3f %zu %zu %.3f\n", pelmar, inih, text.size(), sections, references);
+    return sections == 10002 && expanded == openers.size() + 2 ? 0 : 1;
 }

@@ -14,6 +14,7 @@ struct Context {
     Environment& env;
     ProcessLauncher& launcher;
     Resolver& resolver;
+    AnsiCodePage& ansi;
     std::string programPath;  // the command line's first element, as written
 };
 

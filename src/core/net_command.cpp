@@ -1,6 +1,5 @@
 #include "net_command.h"
 
-#include "settings_search.h"
 #include "text.h"
 
 namespace pelmar {
@@ -17,11 +16,6 @@ std::string WithoutTrailingSeparators(std::string dir) {
         dir.pop_back();
     }
     return dir;
-}
-
-// Folder names compare without regard to ASCII letter case, as on Windows.
-bool SameFolder(const std::string& a, const std::string& b) {
-    return ToLower(WithoutTrailingSeparators(a)) == ToLower(WithoutTrailingSeparators(b));
 }
 
 }  // namespace
@@ -68,8 +62,7 @@ std::string BuildCommandLine(const std::vector<std::string>& args) {
     return line;
 }
 
-std::string LocateNet(FileSystem& fs, const std::string& pathValue,
-                      const std::string& programFolder) {
+std::string LocateNet(FileSystem& fs, const std::string& pathValue) {
     size_t start = 0;
     while (start <= pathValue.size()) {
         size_t end = pathValue.find(';', start);
@@ -81,7 +74,7 @@ std::string LocateNet(FileSystem& fs, const std::string& pathValue,
             dir = dir.substr(1, dir.size() - 2);
         }
         start = end + 1;
-        if (!IsAbsoluteFolder(dir) || (!programFolder.empty() && SameFolder(dir, programFolder))) {
+        if (!IsAbsoluteFolder(dir)) {
             continue;
         }
         for (const char* name : {"net.exe", "net.com"}) {
@@ -95,15 +88,28 @@ std::string LocateNet(FileSystem& fs, const std::string& pathValue,
 }
 
 bool RunNet(Context& ctx, const std::vector<std::string>& args) {
-    const std::string path =
-        LocateNet(ctx.fs, ctx.env.Get("PATH").value_or(""), ProgramFolder(ctx));
+    const std::string path = LocateNet(ctx.fs, ctx.env.Get("PATH").value_or(""));
     if (path.empty()) {
+        ctx.log.PrintInfo(
+            "net nicht gefunden: kein net.exe und kein net.com in den Ordnern von PATH");
         return false;
     }
     std::vector<std::string> argv = {"net"};
     argv.insert(argv.end(), args.begin(), args.end());
-    const std::optional<std::uint32_t> status = ctx.launcher.Run(path, BuildCommandLine(argv));
-    return status && *status == 0;
+    const std::string commandLine = BuildCommandLine(argv);
+    // The platform cuts a longer command line: net would get a shortened password, or none.
+    if (const size_t length = Utf16Length(commandLine); length > kMaxCommandLine) {
+        ctx.log.PrintInfo(
+            Format("net nicht gestartet: die Befehlszeile hat %s Zeichen, erlaubt sind %s",
+                   {std::to_string(length), std::to_string(kMaxCommandLine)}));
+        return false;
+    }
+    const ProcessExit exit = ctx.launcher.Run(path, commandLine);
+    if (!exit.started) {
+        ctx.log.PrintInfo(Format("net nicht gestartet: %s: %s", {path, exit.error}));
+        return false;
+    }
+    return exit.code == 0;
 }
 
 std::string CheckTarget(const std::string& target) {

@@ -13,12 +13,18 @@ std::string QuoteArgument(const std::string& arg);
 // The program name and the arguments, each quoted, separated by single blanks.
 std::string BuildCommandLine(const std::vector<std::string>& args);
 
-// The first net.exe (or net.com) in the Windows search path `pathValue`. Only absolute folders
-// count: never the current folder, and never the program's own folder. "" when none is found.
-std::string LocateNet(FileSystem& fs, const std::string& pathValue,
-                      const std::string& programFolder);
+// The longest command line, in UTF-16 code units, that the platform starts a program with
+// (32,767 with the terminating NUL).
+inline constexpr size_t kMaxCommandLine = 32766;
+
+// The first net.exe (or net.com) in the Windows search path `pathValue`. Every absolute folder
+// counts, the program's own included; relative and empty entries (and so the current folder
+// as such) never do. "" when none is found.
+std::string LocateNet(FileSystem& fs, const std::string& pathValue);
 
 // Runs "net" with the arguments; true when it was found, started and exited with status 0.
+// When net cannot be found or started, or its command line would be too long to pass whole,
+// an info line says why and nothing is started.
 bool RunNet(Context& ctx, const std::vector<std::string>& args);
 
 std::string CheckTarget(const std::string& target);

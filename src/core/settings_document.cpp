@@ -1,5 +1,6 @@
 #include "settings_document.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace pelmar {
@@ -28,6 +29,7 @@ SettingsKey& SettingsSection::Set(const std::string& key, std::string value) {
         return k;
     }
     keys.push_back({key, std::move(value)});
+    longestName = std::max(longestName, key.size());
     if (keys.size() > kDirectSearch) {
         if (index.empty()) {
             for (size_t i = 0; i < keys.size(); ++i) {
@@ -61,7 +63,7 @@ const SettingsSection* SettingsDocument::FindSection(const std::string& name) co
 SettingsSection& SettingsDocument::Section(const std::string& name) {
     const auto [it, added] = index_.emplace(name, sections_.size());
     if (added) {
-        sections_.push_back(SettingsSection{name, {}, {}});
+        sections_.push_back(SettingsSection{name, {}, {}, 0});
     }
     return sections_[it->second];
 }
@@ -89,21 +91,30 @@ std::vector<std::pair<std::string, std::string>> SettingsDocument::AllKeys(
 // section or of "DEFAULT". A reference to a key that exists nowhere stays as written. At most
 // 99 passes are made, and expansion stops before the value would grow past kMaxExpandedValue
 // (a value that refers to itself twice would otherwise double on every pass).
+// A pass takes time in proportion to the value's length: all "%(" before one ")" share that
+// ")", which is looked for once, and only names no longer than the longest key name are
+// looked up.
 std::string SettingsDocument::Expand(const SettingsSection& section, std::string value) const {
     if (value.find('%') == std::string::npos) {
         return value;
     }
     const SettingsSection* defaults = FindSection(kDefaultSection);
+    const size_t longest =
+        std::max(section.longestName, defaults != nullptr ? defaults->longestName : 0);
     for (int pass = 0; pass < 99; ++pass) {
         const SettingsKey* target = nullptr;
         std::string reference;
+        size_t close = 0;
         for (size_t pos = value.find("%("); pos != std::string::npos;
              pos = value.find("%(", pos + 1)) {
-            const size_t close = value.find(')', pos + 2);
-            if (close == std::string::npos) {
-                break;
+            if (close < pos + 2) {
+                close = value.find(')', pos + 2);
+                if (close == std::string::npos) {
+                    break;
+                }
             }
-            if (close == pos + 2 || close + 1 >= value.size() || value[close + 1] != 's') {
+            if (close == pos + 2 || close + 1 >= value.size() || value[close + 1] != 's' ||
+                close - pos - 2 > longest) {
                 continue;
             }
             const std::string name = value.substr(pos + 2, close - pos - 2);

@@ -19,6 +19,7 @@ struct SettingsSection {
     std::string name;
     std::vector<SettingsKey> keys;
     std::unordered_map<std::string, size_t> index;  // key name -> position, for large sections
+    size_t longestName = 0;                         // the length of the longest key name
 
     const SettingsKey* Find(const std::string& key) const;
     // Sets a key; an existing key keeps its place and takes the new value.

@@ -1,5 +1,7 @@
 #include "settings_reader.h"
 
+#include <algorithm>
+
 #include "text.h"
 
 namespace pelmar {
@@ -28,23 +30,50 @@ class LineReader {
     size_t pos_ = 0;
 };
 
-// Error messages quote offending lines. A line that holds a password (it begins with one of
-// the password key names, after an optional opening quote) is shown as its key name and
-// " ****", so that no password reaches a log.
-std::string_view PasswordKeyPrefix(std::string_view line) {
-    size_t start = 0;
-    if (StartsWith(line, "\"\"\"")) {
-        start = 3;
-    } else if (!line.empty() && (line[0] == '"' || line[0] == '`')) {
-        start = 1;
-    }
-    const std::string lower = ToLower(line.substr(start, 8));
-    for (std::string_view name : {"password", "passwort", "kennwort", "passwd", "pass"}) {
-        if (StartsWith(lower, name)) {
-            return line.substr(0, start + name.size());
+// Error messages quote offending lines, and every quoted line passes through QuoteLine. A
+// password line shows as its key name and " ****", so that no password reaches a log. A line
+// is a password line when it begins with a password key name (Password, Pass, Passwd,
+// Passwort, Kennwort) in any letter case. White space, quotes and an opening bracket may
+// stand before the name, and characters that do not print (a zero-width space, a stray
+// byte-order mark, a NUL) are passed over wherever they stand.
+constexpr std::string_view kPasswordNames[] = {"password", "passwort", "kennwort", "passwd",
+                                               "pass"};
+
+bool IsPasswordNamePrefix(std::string_view lower) {
+    for (std::string_view name : kPasswordNames) {
+        if (StartsWith(name, lower)) {
+            return true;
         }
     }
-    return {};
+    return false;
+}
+
+// The line up to the end of its password key name; "" when it is no password line.
+std::string_view PasswordKeyPrefix(std::string_view line) {
+    std::string lower;  // the name's letters so far
+    size_t matched = 0;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const Utf8Char c = DecodeUtf8(line, pos);
+        pos += c.len;
+        if (!c.valid || !IsPrint(c.cp)) {
+            continue;
+        }
+        if (lower.empty() &&
+            (IsSpace(c.cp) || c.cp == '"' || c.cp == '\'' || c.cp == '`' || c.cp == '[')) {
+            continue;
+        }
+        AppendUtf8(lower, ToLowerChar(c.cp));
+        if (!IsPasswordNamePrefix(lower)) {
+            break;
+        }
+        for (std::string_view name : kPasswordNames) {
+            if (lower == name) {
+                matched = pos;
+            }
+        }
+    }
+    return line.substr(0, matched);
 }
 
 std::string LineBreakOf(std::string_view line) {
@@ -60,6 +89,26 @@ std::string QuoteLine(std::string_view line) {
         return std::string(line);
     }
     return std::string(key) + " ****" + LineBreakOf(line);
+}
+
+// A NUL would cut the value where Windows reads it (the net command line, a host name), so a
+// file that holds one is refused: "NUL character in line N: " and the line, the NUL shown as
+// "\0".
+std::optional<std::string> FindNul(std::string_view data) {
+    const size_t nul = data.find('\0');
+    if (nul == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const size_t lineBreak = data.rfind('\n', nul);
+    const size_t start = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
+    size_t end = data.find('\n', nul);
+    end = end == std::string_view::npos ? data.size() : end + 1;
+    const auto number = 1 + std::count(data.begin(), data.begin() + start, '\n');
+    std::string quoted;
+    for (const char c : QuoteLine(TrimLeft(data.substr(start, end - start)))) {
+        quoted += c == '\0' ? std::string("\\0") : std::string(1, c);
+    }
+    return "NUL character in line " + std::to_string(number) + ": " + quoted;
 }
 
 class Parser {
@@ -214,7 +263,7 @@ bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote, s
         if (!next || lines_.AtEnd()) {
             const bool secret = !PasswordKeyPrefix(keyLine).empty();
             return Fail("missing closing key quote from '" + QuoteLine(keyLine) + "' to '" +
-                        (secret ? std::string("****") : std::string(last)) + "'");
+                        (secret ? std::string("****") : QuoteLine(last)) + "'");
         }
     }
 }
@@ -235,9 +284,16 @@ void Parser::ReadContinuation(std::string& value) {
 
 }  // namespace
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 SettingsParse ParseSettings(std::string_view data) {
-    if (StartsWith(data, "\xEF\xBB\xBF")) {
+    if (StartsWith(data, kUtf8Bom)) {
         data.remove_prefix(3);
+    }
+    if (std::optional<std::string> nul = FindNul(data)) {
+        SettingsParse refused;
+        refused.error = std::move(*nul);
+        return refused;
     }
     return Parser(data).Run();
 }
@@ -247,6 +303,13 @@ std::optional<SettingsDocument> ReadSettings(Context& ctx, const std::string& fi
     if (!read.ok) {
         ctx.log.PrintFatal(read.error + "\n");
         return std::nullopt;
+    }
+    // A file that is not UTF-8 was saved in the legacy code page (Notepad did so for years):
+    // read as UTF-8, a "ü" in a password would become U+FFFD and the password would be wrong.
+    if (!StartsWith(read.data, kUtf8Bom) && !IsValidUtf8(read.data)) {
+        read.data = ctx.ansi.ToUtf8(read.data);
+        ctx.log.PrintInfo(Format("settings file is not UTF-8: read in the ANSI code page %s",
+                                 {std::to_string(ctx.ansi.Number())}));
     }
     SettingsParse parsed = ParseSettings(read.data);
     if (!parsed.ok) {

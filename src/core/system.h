@@ -56,13 +56,26 @@ class Environment {
     virtual std::optional<std::string> Get(const std::string& name) = 0;
 };
 
+// The system's ANSI code page: the encoding in which older Windows programs (Notepad among
+// them) saved text files.
+class AnsiCodePage {
+  public:
+    virtual ~AnsiCodePage() = default;
+    virtual unsigned Number() = 0;
+    virtual std::string ToUtf8(std::string_view bytes) = 0;
+};
+
+struct ProcessExit {
+    bool started = false;
+    std::uint32_t code = 0;  // the exit status, when started
+    std::string error;       // the system's reason, when not started
+};
+
 class ProcessLauncher {
   public:
     virtual ~ProcessLauncher() = default;
-    // Starts the program at `path` with the complete command line, waits for it and returns
-    // its exit status, or nullopt when it could not be started.
-    virtual std::optional<std::uint32_t> Run(const std::string& path,
-                                             const std::string& commandLine) = 0;
+    // Starts the program at `path` with the complete command line and waits for it.
+    virtual ProcessExit Run(const std::string& path, const std::string& commandLine) = 0;
 };
 
 struct Address {

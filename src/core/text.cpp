@@ -15,6 +15,15 @@ constexpr LowerPair kLowerTable[] = {
 #include "unicode_lower_table.inc"
 };
 
+struct CodeRange {
+    char32_t first;
+    char32_t last;
+};
+
+constexpr CodeRange kPrintTable[] = {
+#include "unicode_print_table.inc"
+};
+
 }  // namespace
 
 Utf8Char DecodeUtf8(std::string_view s, size_t pos) {
@@ -161,6 +170,41 @@ std::string ToLower(std::string_view s) {
         pos += c.len;
     }
     return out;
+}
+
+bool IsPrint(char32_t cp) {
+    if (cp < 0x80) {
+        return cp >= 0x20 && cp < 0x7F;
+    }
+    const auto it = std::upper_bound(std::begin(kPrintTable), std::end(kPrintTable), cp,
+                                     [](char32_t c, const CodeRange& r) { return c < r.first; });
+    return it != std::begin(kPrintTable) && cp <= std::prev(it)->last;
+}
+
+size_t Utf16Length(std::string_view s) {
+    size_t units = 0;
+    for (size_t pos = 0; pos < s.size();) {
+        const Utf8Char c = DecodeUtf8(s, pos);
+        units += c.cp >= 0x10000 ? 2 : 1;
+        pos += c.len;
+    }
+    return units;
+}
+
+bool IsValidUtf8(std::string_view s) {
+    size_t pos = 0;
+    while (pos < s.size()) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const Utf8Char c = DecodeUtf8(s, pos);
+        if (!c.valid) {
+            return false;
+        }
+        pos += c.len;
+    }
+    return true;
 }
 
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args) {

@@ -28,6 +28,16 @@ std::string_view Trim(std::string_view s);
 char32_t ToLowerChar(char32_t cp);
 std::string ToLower(std::string_view s);
 
+// Letters, marks, numbers, punctuation, symbols and the ASCII space; everything else
+// (controls, format characters, other spaces, unassigned code points...) is not printable.
+bool IsPrint(char32_t cp);
+
+// The length of the text in UTF-16 code units (an invalid byte counts as one).
+size_t Utf16Length(std::string_view s);
+
+// True when every byte sequence of `s` is well-formed UTF-8.
+bool IsValidUtf8(std::string_view s);
+
 // Fills the "%s" placeholders of a message format with the given texts, in order.
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args);
 

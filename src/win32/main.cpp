@@ -24,12 +24,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win::Win32Environment env;
     win::Win32Launcher launcher;
     win::Win32Resolver resolver;
+    win::Win32AnsiCodePage ansi;
     win::WinsockSession winsock;
     win::ScopedCom com;
     Logger log(streams, clock);
 
     const std::vector<std::string> args = win::CommandLineArguments();
-    Context ctx{log, fs, env, launcher, resolver, args.empty() ? std::string() : args[0]};
+    Context ctx{log, fs, env, launcher, resolver, ansi, args.empty() ? std::string() : args[0]};
     RunState rs;
     win::LogonWindowHost window(instance, ctx, rs);
     win::EndProcess(RunProgram(args, IFCONSOLE, streams, ctx, rs, window));

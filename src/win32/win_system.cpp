@@ -103,14 +103,25 @@ std::optional<std::string> Win32Environment::Get(const std::string& name) {
     return Narrow(value);
 }
 
-std::optional<std::uint32_t> Win32Launcher::Run(const std::string& path,
-                                                const std::string& commandLine) {
+std::string Win32AnsiCodePage::ToUtf8(std::string_view bytes) {
+    if (bytes.empty()) {
+        return "";
+    }
+    const int size = static_cast<int>(bytes.size());
+    const int needed = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<size_t>(needed), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), needed);
+    return Narrow(wide);
+}
+
+ProcessExit Win32Launcher::Run(const std::string& path, const std::string& commandLine) {
+    const auto failed = [] { return ProcessExit{false, 0, SystemMessage(::GetLastError())}; };
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     ScopedFile null(::CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                   nullptr));
     if (!null) {
-        return std::nullopt;
+        return failed();
     }
     HANDLE handles[] = {null.Get()};  // all three standard handles are this one
     SIZE_T size = 0;
@@ -118,7 +129,7 @@ std::optional<std::uint32_t> Win32Launcher::Run(const std::string& path,
     std::vector<char> storage(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage.data());
     if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &size)) {
-        return std::nullopt;
+        return failed();
     }
     struct AttributeListOwner {
         LPPROC_THREAD_ATTRIBUTE_LIST list;
@@ -126,7 +137,7 @@ std::optional<std::uint32_t> Win32Launcher::Run(const std::string& path,
     } owner{attributes};
     if (!::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles,
                                      sizeof handles, nullptr, nullptr)) {
-        return std::nullopt;
+        return failed();
     }
     STARTUPINFOEXW si{};
     si.StartupInfo.cb = sizeof si;
@@ -139,16 +150,16 @@ std::optional<std::uint32_t> Win32Launcher::Run(const std::string& path,
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(Widen(path).c_str(), cmd.data(), nullptr, nullptr, TRUE,
                           EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &si.StartupInfo, &pi)) {
-        return std::nullopt;
+        return failed();
     }
     ScopedHandle process(pi.hProcess);
     ScopedHandle thread(pi.hThread);
     ::WaitForSingleObject(process.Get(), INFINITE);
     DWORD code = 0;
     if (!::GetExitCodeProcess(process.Get(), &code)) {
-        return std::nullopt;
+        return failed();
     }
-    return code;
+    return {true, code, ""};
 }
 
 namespace {

@@ -42,12 +42,17 @@ class Win32Environment : public Environment {
     std::optional<std::string> Get(const std::string& name) override;
 };
 
+class Win32AnsiCodePage : public AnsiCodePage {
+  public:
+    unsigned Number() override { return ::GetACP(); }
+    std::string ToUtf8(std::string_view bytes) override;
+};
+
 // Starts a program with its standard handles on the null device; the child inherits no other
 // handle. Waits without a time limit.
 class Win32Launcher : public ProcessLauncher {
   public:
-    std::optional<std::uint32_t> Run(const std::string& path,
-                                     const std::string& commandLine) override;
+    ProcessExit Run(const std::string& path, const std::string& commandLine) override;
 };
 
 // Winsock's getaddrinfo; needs WSAStartup (see WinsockSession).

@@ -3,7 +3,7 @@ output, standard error (stamps checked and stripped) and the test-double net's c
 import re
 import subprocess
 
-from harness import Case
+from harness import NET_DOUBLE, Case
 
 P = re.compile
 CANDIDATES = ["srv01", "srv02", "srv03", "srv04"]
@@ -340,7 +340,8 @@ CASES = [
     Case("a UTF-16 settings file is not read as text and ends with 1",
          args=["-trennen"],
          files={"prog/pelmar.ini": "[Default]\r\nUser = klasse7a\r\n".encode("utf-16")},
-         code=1, stderr=[found("prog"), P(r"key-value delimiter not found: .*", re.S), ""],
+         code=1, stderr=[found("prog"), "settings file is not UTF-8: read in the ANSI code page 1252",
+                         P(r"NUL character in line 1: ÿþ\[\\0D\\0e.*", re.S), ""],
          net=[]),
     Case("a 20 MB settings file loads",
          args=["-verbinden", "-trennen"], code=4,
@@ -364,4 +365,111 @@ CASES = [
          args=["-trennen"], env={"TEMP": None, "TMP": None, "USERPROFILE": None},
          stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
          net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+
+    # --- passwords, NUL bytes, long command lines, net's place, code pages ------------------
+    # Every line a message quotes is masked when it is a password line, however it is written.
+    *[Case(f"a password line quoted by an error is masked: {name}", args=["-verbinden"],
+           files={"prog/pelmar.ini": text}, code=1, secrets=["Sup3rGeheim!"],
+           stderr=[found("prog")] + lines, net=[])
+      for name, text, lines in [
+          ("the last line of an unclosed quote",
+           "[Default]\nUser = `klasse7a\nKennwort = Sup3rGeheim!\n",
+           ["missing closing key quote from 'User = `klasse7a", "' to 'Kennwort ****", "'"]),
+          ("the last line of an unclosed triple quote",
+           '[Default]\nUser = """klasse7a\n  kennWORT = Sup3rGeheim!',
+           ['missing closing key quote from \'User = """klasse7a', "' to '  kennWORT ****'"]),
+          ("an unclosed quote in a share section",
+           "[T]\nlaufwerk = `t:\npasswort = Sup3rGeheim!\n",
+           ["missing closing key quote from 'laufwerk = `t:", "' to 'passwort ****", "'"]),
+          ("a quoted key with a blank inside",
+           '[Default]\n" Password" Sup3rGeheim!\n',
+           ['key-value delimiter not found: " Password ****', ""]),
+          ("invisible characters before and inside the key",
+           "[Default]\n\u200b\ufeffPass\u200bwort Sup3rGeheim!\n",
+           ["key-value delimiter not found: \u200b\ufeffPass\u200bwort ****", ""]),
+      ]],
+    # A NUL byte would cut the value where Windows reads it: the file is refused.
+    *[Case(f"a NUL byte {name} refuses the file", args=["-verbinden"],
+           files={"prog/pelmar.ini": text.encode()}, code=1, secrets=["Sup3rGeheim!"],
+           stderr=[found("prog"), line, ""], net=[])
+      for name, text, line in [
+          ("in a share name", DEFAULTS + "[T]\nlaufwerk = t:\nfreigabe = tausch\0 x\n",
+           "NUL character in line 6: freigabe = tausch\\0 x"),
+          ("in a password", "[Default]\nUser = klasse7a\nPassword = Sup3r\0Geheim!\n",
+           "NUL character in line 3: Password ****"),
+          ("in a server name", DEFAULTS + "Server = srv01\0.evil\n",
+           "NUL character in line 4: Server = srv01\\0.evil"),
+      ]],
+    # The platform cuts a command line past 32,767 characters: such a try is not started,
+    # and the retry without credentials follows.
+    *[Case(f"a command line too long for the platform is not started: {name}",
+           args=["-verbinden"], files={"prog/pelmar.ini": text},
+           check=lambda r: [] if not any(len(c["raw"]) > 32767 or "/USER:" in c["raw"]
+                                         for c in r.net_calls) else ["a long net line ran"],
+           stderr=[found("prog"), loaded("prog")] + domain
+                  + ["Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                     "Share MapDevice",
+                     P(r"net nicht gestartet: die Befehlszeile hat \d+ Zeichen, "
+                       r"erlaubt sind 32766"),
+                     "net use t: \\\\srv01\\tausch /PERSISTENT:NO"],
+           net=[["use", "t:", "\\\\srv01\\tausch", "/PERSISTENT:NO"]])
+      for name, text, domain in [
+          ("a 40,000-character password",
+           "[Default]\nUser = klasse7a\nPassword = " + "x" * 40000 + "\n" + SHARE_T,
+           ["Verwende domain: SCHULE"]),
+          ("a domain that refers to itself twice",
+           DEFAULTS + "Domain = %(Domain)s%(Domain)s\n" + SHARE_T, []),
+      ]],
+    Case("a 1 MB line of unclosed references reads at once",
+         args=["-trennen"],
+         files={"prog/pelmar.ini": "[Default]\nUser = " + "%(" * 500000 + ")s\n"},
+         stderr=[found("prog"), "unshare", loaded("prog"), "DEFAULT", "Default"]
+                + UNSHARE_BUILTIN,
+         net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+    # net.exe is taken from every absolute folder of PATH, the program's own included.
+    Case("net beside the program is found",
+         args=["-trennen"], files={"prog/net.exe": NET_DOUBLE},
+         env={"PATH": "{case}\\prog;C:\\windows\\system32"},
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
+         net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+    Case("started by bare name in the folder that holds net, as in System32",
+         args=["-trennen"], files={"prog/net.exe": NET_DOUBLE}, start="bare", cwd="prog",
+         env={"PATH": "C:\\windows;{case}\\prog"},
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
+         net=[unshare_args("p:"), unshare_args("h:"), unshare_args("t:")]),
+    Case("the current folder as such is never searched",
+         args=["-trennen"], files={"other/net.exe": NET_DOUBLE}, cwd="other",
+         env={"PATH": ".;other;C:\\nowhere"},
+         stderr=["no settings found.", "unshare", "pelmar_default"] + [
+             line for d in ("p:", "h:", "t:") for line in (
+                 f"Trenne Laufwerk: {d}", f"net use {d} /DELETE /YES",
+                 "net nicht gefunden: kein net.exe und kein net.com in den Ordnern von PATH")],
+         net=[]),
+    Case("a net.exe that cannot be started is reported with the system's reason",
+         args=["-verbinden"], files={"prog/pelmar.ini": DEFAULTS + SHARE_T,
+                                     "other/bin/net.exe": "kein Programm\n"},
+         env={"PATH": "{case}\\other\\bin"},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice",
+                 P(r"net nicht gestartet: Z:\\.*\\other\\bin\\net\.exe: .+"),
+                 "net use t: \\\\srv01\\tausch /PERSISTENT:NO",
+                 P(r"net nicht gestartet: Z:\\.*\\other\\bin\\net\.exe: .+"),
+                 "Freigabe: tausch am Server: srv01 nicht verbunden, evtl. Benutzer oder "
+                 "Passwort falsch!"],
+         net=[]),
+    # A file that is not UTF-8 was saved in the ANSI code page (1252 here).
+    Case("a settings file in the ANSI code page keeps its umlauts",
+         args=["-verbinden"], secrets=["grün", "gr\ufffdn"],
+         files={"prog/pelmar.ini": ("[Default]\nUser = Jürgen\nPassword = grün\n" + SHARE_T)
+                .encode("cp1252")},
+         stderr=[found("prog"), "settings file is not UTF-8: read in the ANSI code page 1252",
+                 loaded("prog"), "settings file is not UTF-8: read in the ANSI code page 1252",
+                 "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: Jürgen", "Share MapDevice"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\Jürgen", "grün")]),
+    # Characters that do not print are escaped when a flag value is quoted.
+    Case("unassigned and tag characters in a flag value are escaped",
+         args=["-verbinden=\u0378\U000e0001"], code=2,
+         stderr=['invalid boolean value "\\u0378\\U000e0001" for -verbinden: parse error']
+                + USAGE_FULL),
 ]

@@ -7,11 +7,14 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
+# A file content that stands for a copy of the test-double net.exe.
+NET_DOUBLE = object()
 STAMP = re.compile(r"^(\d{4})/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) ")
 # The private host names every case starts from: only the first candidate server resolves.
 DEFAULT_HOSTS = {"srv01": ["127.0.1.1"]}
@@ -22,7 +25,8 @@ class Case:
     name: str
     args: list = dataclasses.field(default_factory=list)
     # Files to create, relative to the case folder: "prog/pelmar.ini", "profile/.pelmar.ini"
-    # ... A text value is written as UTF-8; bytes as they are; None makes a folder.
+    # ... A text value is written as UTF-8; bytes as they are; None makes a folder;
+    # NET_DOUBLE copies the test-double net.exe there.
     files: dict = dataclasses.field(default_factory=dict)
     hosts: dict = dataclasses.field(default_factory=lambda: dict(DEFAULT_HOSTS))
     net_codes: list = dataclasses.field(default_factory=list)
@@ -104,6 +108,8 @@ def passwords_in(files):
     """Every password that a case's settings files hold: none may reach any output."""
     found = []
     for content in files.values():
+        if content is NET_DOUBLE:
+            continue
         if isinstance(content, bytes):
             content = content.decode("utf-8", "replace")
         if isinstance(content, str):
@@ -201,6 +207,33 @@ class Harness:
         for source, target in ((self.hosts, "/etc/hosts"), (nsswitch, "/etc/nsswitch.conf")):
             subprocess.run(["mount", "--bind", str(source), target], check=True)
 
+    def own_processes(self, program):
+        """Process ids of the Windows program `program` (a file name such as "pelmar.exe")
+        running in this run's own Wine prefix. Wine hands the processes it starts to init, so
+        they are told apart by the prefix, which only this run uses; nothing else matches."""
+        mine = f"WINEPREFIX={self.prefix}".encode()
+        found = []
+        for entry in pathlib.Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                argv0 = (entry / "cmdline").read_bytes().split(b"\0")[0].decode("utf-8", "replace")
+                environ = (entry / "environ").read_bytes().split(b"\0")
+            except OSError:
+                continue
+            name = re.split(r"[\\/]", argv0)[-1]
+            if name.lower() == program.lower() and mine in environ:
+                found.append(int(entry.name))
+        return found
+
+    def end_own(self, program):
+        """Ends the run's own processes of `program` (see own_processes), by process id."""
+        for pid in self.own_processes(program):
+            try:
+                os.kill(pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+
     def write_hosts(self, hosts):
         lines = ["127.0.0.1 localhost", "::1 localhost"]
         for name, addresses in hosts.items():
@@ -262,6 +295,9 @@ class Harness:
                 path.mkdir(parents=True, exist_ok=True)
                 continue
             path.parent.mkdir(parents=True, exist_ok=True)
+            if content is NET_DOUBLE:
+                shutil.copy(self.net_double, path)
+                continue
             path.write_bytes(content if isinstance(content, bytes) else content.encode())
         self.write_hosts(case.hosts)
         links = []

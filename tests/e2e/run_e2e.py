@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the real pelmar.exe under Wine.
 
-    run_e2e.py BUILD_DIR [--filter TEXT] [--keep]
+    run_e2e.py BUILD_DIR [--filter TEXT]... [--keep]
 
 BUILD_DIR is the win64 build. The tests run in a private mount namespace (unshare, as root)
 where /etc/hosts is the test's own and nsswitch.conf asks nothing but that file. Prints a
@@ -23,7 +23,8 @@ def main():
 
     parser = argparse.ArgumentParser()
     parser.add_argument("build_dir")
-    parser.add_argument("--filter", default="")
+    parser.add_argument("--filter", action="append", default=[],
+                        help="run only the cases whose name holds one of these texts")
     parser.add_argument("--keep", action="store_true", help="keep the case folders")
     args = parser.parse_args()
     if args.keep:
@@ -44,7 +45,7 @@ def main():
                      report.read_text().strip().replace("\n", "; "),
                      [] if ok else ["some argument lists came back changed"])
         for case in cases.CASES:
-            if args.filter in case.name:
+            if not args.filter or any(f in case.name for f in args.filter):
                 result = harness.run(case)
                 tally.record(case.name, result.problems, windows_path(result.folder))
     finally:

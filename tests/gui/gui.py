@@ -140,8 +140,7 @@ class App:
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
-            subprocess.run(["pkill", "-f", "prog\\\\pelmar.exe"], stderr=subprocess.DEVNULL)
-            subprocess.run(["pkill", "-f", "pelmar.exe"], stderr=subprocess.DEVNULL)
+            self.h.end_own("pelmar.exe")  # the launcher then ends by itself
             try:
                 self.proc.wait(10)
             except subprocess.TimeoutExpired:

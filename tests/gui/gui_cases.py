@@ -271,8 +271,7 @@ def a_missing_temp_folder_ends_with_1_at_the_first_paint(app):
 def repainting_500_times_keeps_memory_flat(app):
     s = app.window()
     w, h = s["rect"][2] - s["rect"][0], s["rect"][3] - s["rect"][1]
-    pid = subprocess.run(["pgrep", "-f", "prog.pelmar.exe"], capture_output=True,
-                         text=True).stdout.split()
+    pid = app.h.own_processes("pelmar.exe")
     if not pid:
         raise Failed("no pelmar process found")
     rss = lambda: int([l for l in open(f"/proc/{pid[0]}/status") if l.startswith("VmRSS")][0]

@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "text.h"
+
 namespace pelmar::testing {
 
 PathKind FakeFileSystem::Status(const std::string& path) {
@@ -37,16 +39,26 @@ std::optional<std::string> FakeEnvironment::Get(const std::string& name) {
     return it == vars.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
-std::optional<std::uint32_t> FakeLauncher::Run(const std::string& path,
-                                               const std::string& commandLine) {
+ProcessExit FakeLauncher::Run(const std::string& path, const std::string& commandLine) {
     paths.push_back(path);
+    if (!startError.empty()) {
+        return {false, 0, startError};
+    }
     commandLines.push_back(commandLine);
     if (codes.empty()) {
-        return 0;
+        return {true, 0, ""};
     }
     const std::uint32_t code = codes.front();
     codes.pop_front();
-    return code;
+    return {true, code, ""};
+}
+
+std::string FakeAnsiCodePage::ToUtf8(std::string_view bytes) {
+    std::string out;
+    for (const char b : bytes) {
+        AppendUtf8(out, static_cast<unsigned char>(b));
+    }
+    return out;
 }
 
 std::optional<std::vector<Address>> FakeResolver::Resolve(const std::string& name) {
@@ -98,7 +110,8 @@ void FakeView::MessageBox(const std::string& text, const std::string& caption, u
 }
 
 FakeSystem::FakeSystem(LogLevels levels)
-    : log(streams, clock, levels), ctx{log, fs, env, launcher, resolver, "C:\\prog\\pelmar.exe"} {
+    : log(streams, clock, levels),
+      ctx{log, fs, env, launcher, resolver, ansi, "C:\\prog\\pelmar.exe"} {
     streams.journal = &journal;
     view.journal = &journal;
     fs.dirs.insert("C:\\prog");

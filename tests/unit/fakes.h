@@ -55,13 +55,20 @@ struct FakeEnvironment : Environment {
     std::optional<std::string> Get(const std::string& name) override;
 };
 
-// Records every command line; exits with the scripted codes in turn, then with 0.
+// Records every command line; exits with the scripted codes in turn, then with 0. With
+// `startError` set, nothing starts and that is the reason given.
 struct FakeLauncher : ProcessLauncher {
     std::vector<std::string> commandLines;
     std::vector<std::string> paths;
     std::deque<std::uint32_t> codes;
-    std::optional<std::uint32_t> Run(const std::string& path,
-                                     const std::string& commandLine) override;
+    std::string startError;
+    ProcessExit Run(const std::string& path, const std::string& commandLine) override;
+};
+
+// Code page 1252, read as Latin-1 (the tests use no byte from 0x80 to 0x9F).
+struct FakeAnsiCodePage : AnsiCodePage {
+    unsigned Number() override { return 1252; }
+    std::string ToUtf8(std::string_view bytes) override;
 };
 
 struct FakeResolver : Resolver {
@@ -102,6 +109,7 @@ struct FakeSystem {
     FakeEnvironment env;
     FakeLauncher launcher;
     FakeResolver resolver;
+    FakeAnsiCodePage ansi;
     Logger log;
     Context ctx;
     RunState rs;

@@ -114,7 +114,16 @@ INSTANTIATE_TEST_SUITE_P(Table, QuoteValueTable,
                                            QuoteCase{"Grüße €", "\"Grüße €\""},
                                            QuoteCase{"\xc2\x85", "\"\\u0085\""},
                                            QuoteCase{"\xef\xbb\xbf", "\"\\ufeff\""},
-                                           QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""}));
+                                           QuoteCase{"\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+                                           // unassigned, a tag character, a no-break space,
+                                           // a combining mark and a line separator
+                                           QuoteCase{"\xcd\xb8", "\"\\u0378\""},
+                                           QuoteCase{"\xf3\xa0\x80\x81", "\"\\U000e0001\""},
+                                           QuoteCase{"a\xc2\xa0"
+                                                     "b",
+                                                     "\"a\\u00a0b\""},
+                                           QuoteCase{"e\xcc\x81", "\"e\xcc\x81\""},
+                                           QuoteCase{"\xe2\x80\xa8", "\"\\u2028\""}));
 
 }  // namespace
 }  // namespace pelmar

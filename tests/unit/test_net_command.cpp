@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "net_command.h"
+#include "text.h"
 
 namespace pelmar {
 namespace {
@@ -165,11 +166,54 @@ TEST(UnshareDevice, TargetAsGivenAndResult) {
               (std::vector<std::string>{"net use p /DELETE /YES", "net use h: /DELETE /YES"}));
 }
 
-TEST(RunNet, NetMissingOrUnstartableIsAFailure) {
+TEST(RunNet, NetMissingOrUnstartableIsAFailureWithItsReason) {
     testing::FakeSystem sys;
     sys.env.vars["PATH"] = "C:\\nowhere";
     EXPECT_FALSE(UnshareDevice(sys.ctx, "p:"));
-    EXPECT_TRUE(sys.launcher.commandLines.empty());
+    EXPECT_TRUE(sys.launcher.paths.empty());
+
+    sys.env.vars["PATH"] = "C:\\windows\\system32";
+    sys.launcher.startError = "Access denied.";
+    EXPECT_FALSE(UnshareDevice(sys.ctx, "p:"));
+    EXPECT_EQ(sys.Lines(),
+              (std::vector<std::string>{
+                  "net use p: /DELETE /YES",
+                  "net nicht gefunden: kein net.exe und kein net.com in den Ordnern von PATH",
+                  "net use p: /DELETE /YES",
+                  "net nicht gestartet: C:\\windows\\system32\\net.exe: Access denied."}));
+}
+
+// The platform cuts a command line past 32,766 UTF-16 units: such a try is not started and
+// fails, and MapDevice's retry without credentials follows.
+TEST(RunNet, ACommandLineTooLongToPassWholeIsNotStarted) {
+    const std::string prefix = "net use p: \\\\s\\x /PERSISTENT:NO /HOME /USER:D\\u ";
+    struct LengthCase {
+        std::string password;
+        bool started;
+    };
+    const size_t room = kMaxCommandLine - prefix.size();
+    for (const LengthCase& c :
+         {LengthCase{std::string(room, 'a'), true}, LengthCase{std::string(room + 1, 'a'), false},
+          // U+1F511 takes two UTF-16 units, "ü" one (of two bytes)
+          LengthCase{std::string(room - 1, 'a') + "\xF0\x9F\x94\x91", false},
+          LengthCase{std::string(room - 1, 'a') + "\xC3\xBC", true},
+          LengthCase{std::string(40000, 'a'), false}}) {
+        testing::FakeSystem sys;
+        sys.launcher.codes = {0};
+        EXPECT_TRUE(MapDevice(sys.ctx, "s", "x", "D", "u", c.password, "p:"));
+        ASSERT_EQ(sys.launcher.commandLines.size(), 1u);  // the first try or the retry
+        if (c.started) {
+            EXPECT_EQ(sys.launcher.commandLines[0], prefix + c.password);
+            EXPECT_EQ(sys.Lines(), std::vector<std::string>{"Share MapDevice"});
+        } else {
+            EXPECT_EQ(sys.launcher.commandLines[0], "net use p: \\\\s\\x /PERSISTENT:NO");
+            const std::vector<std::string> lines = sys.Lines();
+            ASSERT_EQ(lines.size(), 3u);
+            EXPECT_TRUE(StartsWith(lines[1], "net nicht gestartet: die Befehlszeile hat "));
+            EXPECT_TRUE(EndsWith(lines[1], " Zeichen, erlaubt sind 32766"));
+            EXPECT_EQ(sys.streams.err.find("aaaa"), std::string::npos);
+        }
+    }
 }
 
 struct LocateCase {
@@ -189,7 +233,7 @@ TEST_P(LocateNetTable, TakesTheFirstNetOnThePath) {
         fs.files[f] = "";
     for (const auto& d : c.folders)
         fs.dirs.insert(d);
-    EXPECT_EQ(LocateNet(fs, c.path, "C:\\prog"), c.expected);
+    EXPECT_EQ(LocateNet(fs, c.path), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -215,11 +259,11 @@ INSTANTIATE_TEST_SUITE_P(
                                  {".\\net.exe", "bin\\net.exe", "\\x\\net.exe", "C:\\w\\net.exe"},
                                  {},
                                  "C:\\w\\net.exe"},
-                      LocateCase{"program_folder_skipped",
+                      LocateCase{"the_program_folder_counts_like_any_other",
                                  "c:\\PROG\\;C:\\w",
                                  {"c:\\PROG\\net.exe", "C:\\w\\net.exe"},
                                  {},
-                                 "C:\\w\\net.exe"},
+                                 "c:\\PROG\\net.exe"},
                       LocateCase{"quoted_entry_and_unc",
                                  "\"C:\\Program Files\\x\";\\\\srv\\bin",
                                  {"\\\\srv\\bin\\net.exe"},

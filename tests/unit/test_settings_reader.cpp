@@ -6,6 +6,7 @@
 namespace pelmar {
 namespace {
 
+using namespace std::string_literals;
 using Keys = std::vector<std::pair<std::string, std::string>>;
 using Sections = std::vector<std::pair<std::string, Keys>>;
 
@@ -170,7 +171,46 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"kennwort_value_never_closed",
                     "[S]\n`Kennwort` = `geh\neim\nnoch",
                     {},
-                    "missing closing key quote from '`Kennwort ****\n' to '****'"}),
+                    "missing closing key quote from '`Kennwort ****\n' to '****'"},
+        // The last line of an unclosed quote is masked when it is a password line itself.
+        DialectCase{"unclosed_user_quote_ends_in_a_password_line",
+                    "[Default]\nUser = `klasse7a\nKennwort = Sup3rGeheim!\n",
+                    {},
+                    "missing closing key quote from 'User = `klasse7a\n' to 'Kennwort ****\n'"},
+        DialectCase{"unclosed_triple_quote_in_a_share_section",
+                    "[T]\nlaufwerk = \"\"\"t:\n  passwort = Sup3rGeheim!",
+                    {},
+                    "missing closing key quote from 'laufwerk = \"\"\"t:\n' to '  passwort ****'"},
+        DialectCase{"quoted_key_with_a_blank_inside",
+                    "[Default]\n\" Password\" Sup3rGeheim!\n",
+                    {},
+                    "key-value delimiter not found: \" Password ****\n"},
+        DialectCase{
+            "zero_width_space_and_bom_before_the_key",
+            "[Default]\n\xE2\x80\x8B\xEF\xBB\xBFKENN\xE2\x80\x8Bwort Sup3rGeheim!\n",
+            {},
+            "key-value delimiter not found: \xE2\x80\x8B\xEF\xBB\xBFKENN\xE2\x80\x8Bwort ****\n"},
+        DialectCase{"unclosed_section_holding_a_password",
+                    "[Passwd = Sup3rGeheim!\n",
+                    {},
+                    "unclosed section: [Passwd ****\n"},
+        DialectCase{"a_password_name_prefix_is_enough",
+                    "[S]\nPasstor geheim\n",
+                    {},
+                    "key-value delimiter not found: Pass ****\n"},
+        // A NUL would cut the value where Windows reads it: the file is refused.
+        DialectCase{"nul_in_a_value",
+                    "[Tausch]\nlaufwerk = t:\n  freigabe = tausch\0 x\n[B]\n"s,
+                    {},
+                    "NUL character in line 3: freigabe = tausch\\0 x\n"},
+        DialectCase{"nul_in_a_password_line_and_in_a_comment",
+                    "; \0\nPass\0word = geh\0eim"s,
+                    {},
+                    "NUL character in line 1: ; \\0\n"},
+        DialectCase{"nul_in_the_key_of_a_password_line",
+                    "[S]\nPass\0word = geheim"s,
+                    {},
+                    "NUL character in line 2: Pass\\0word ****"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LookupCase {
@@ -208,6 +248,8 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"case_counts", "[S]\nHost = a\nv = %(host)s\n", "S", "v", "%(host)s"},
         LookupCase{"missing_key_is_empty", "[S]\n", "S", "nothing", ""},
         LookupCase{"missing_section_is_empty", "", "Default", "User", ""},
+        LookupCase{"openers_before_a_reference_stay", "[S]\nh = x\nv = %(%(%(h)s)s\n", "S", "v",
+                   "%(%(x)s"},
         LookupCase{"self_reference_stops_after_99_passes", "[S]\na = x%(a)s\n", "S", "a",
                    std::string(100, 'x') + "%(a)s"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -218,6 +260,23 @@ TEST(Expansion, DoublingReferenceStaysBounded) {
     const std::string v = r.document.Value("S", "a");
     EXPECT_LE(v.size(), kMaxExpandedValue);
     EXPECT_GT(v.size(), kMaxExpandedValue / 2);  // it did expand as far as the bound allows
+}
+
+// A 1 MB value of openers before one ")" that names no key; 40 KB of openers whose innermost
+// name is a key; and the same 1 MB, which would stay over the 64 KiB bound. Expansion gives
+// the same results as ever, in time that grows with the value's length (it once took minutes).
+TEST(Expansion, LongRunsOfOpeners) {
+    std::string openers;
+    for (int i = 0; i < 500000; ++i) {
+        openers += "%(";
+    }
+    const std::string some = openers.substr(0, 40000);
+    SettingsParse r = ParseSettings("[Default]\nhost = srv01\nA = " + openers + ")s\nB = " + some +
+                                    "host)s\nC = " + openers + "host)s\n");
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.document.Value("Default", "A"), openers + ")s");
+    EXPECT_EQ(r.document.Value("Default", "B"), some.substr(2) + "srv01");
+    EXPECT_EQ(r.document.Value("Default", "C"), openers + "host)s");
 }
 
 TEST(Dialect, LargeSectionKeepsOrderAndLastValue) {
@@ -269,6 +328,30 @@ TEST(ReadSettings, OpenFailureNamesThePath) {
     EXPECT_FALSE(ReadSettings(sys.ctx, "C:\\gone.ini"));
     EXPECT_EQ(sys.Lines(), (std::vector<std::string>{
                                "open C:\\gone.ini: The system cannot find the file specified."}));
+}
+
+// A file that is not UTF-8 was saved in the ANSI code page; a valid UTF-8 file, and one that
+// declares UTF-8 by its byte-order mark, read as written.
+TEST(ReadSettings, LegacyCodePageFileIsConverted) {
+    struct EncodingCase {
+        std::string bytes;
+        std::string password;
+        bool converted;
+    };
+    for (const EncodingCase& c :
+         {EncodingCase{"[Default]\nPassword = gr\xFCn\n", "gr\xC3\xBCn", true},
+          EncodingCase{"[Default]\nPassword = gr\xC3\xBCn\n", "gr\xC3\xBCn", false},
+          EncodingCase{"\xEF\xBB\xBF[Default]\nPassword = gr\xFCn\n", "gr\xFCn", false}}) {
+        testing::FakeSystem sys;
+        sys.SetFile("C:\\p\\pelmar.ini", c.bytes);
+        std::optional<SettingsDocument> doc = ReadSettings(sys.ctx, "C:\\p\\pelmar.ini");
+        ASSERT_TRUE(doc);
+        EXPECT_EQ(doc->Value("Default", "Password"), c.password);
+        EXPECT_EQ(sys.Lines(),
+                  c.converted ? std::vector<std::string>{"settings file is not UTF-8: read in the "
+                                                         "ANSI code page 1252"}
+                              : std::vector<std::string>{});
+    }
 }
 
 TEST(ReadSettings, LargeFileWithManySections) {
