@@ -151,23 +151,35 @@ class App:
 
 class GuiHarness(Harness):
     def __init__(self, build_dir):
-        display = ":" + str(90 + os.getpid() % 9)
-        super().__init__(build_dir, display=display)
+        super().__init__(build_dir)
         self.driver = self.build / "tests" / "gui" / "gui_driver.exe"
         self.xvfb = None
 
     def start(self):
-        self.xvfb = subprocess.Popen(["Xvfb", self.display, "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        time.sleep(1.0)
+        self.start_xvfb()
         super().start()
         self.logo_letters = blue_letters(self.build.parent.parent / "assets" / "logo-windows.png")
+
+    def start_xvfb(self):
+        """Starts Xvfb on a display it picks itself (-displayfd): a free one, never another
+        run's. Xvfb writes the display's number once it accepts connections."""
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                      "1024x768x24", "-nolisten", "tcp"], pass_fds=(write,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as answer:
+            number = answer.readline().strip()
+        if not number.isdigit():
+            raise SystemExit("Xvfb did not start")
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
 
     def stop(self):
         super().stop()
         if self.xvfb:
             self.xvfb.terminate()
+            self.xvfb.wait()
 
     def run_case(self, test):
         case_args = getattr(test, "case", {})
