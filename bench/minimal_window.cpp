@@ -35,14 +35,27 @@ void Paint(HWND hwnd) {
         std::vector<BYTE> pixels(static_cast<size_t>(w) * h * 4);
         converter->CopyPixels(nullptr, w * 4, static_cast<UINT>(pixels.size()), pixels.data());
         BITMAPINFO info{};
-        info.bmiHeader = {sizeof(BITMAPINFOHEADER), static_cast<LONG>(w), -static_cast<LONG>(h),
-                          1, 32, BI_RGB, 0, 0, 0, 0, 0};
+        info.bmiHeader = {sizeof(BITMAPINFOHEADER),
+                          static_cast<LONG>(w),
+                          -static_cast<LONG>(h),
+                          1,
+                          32,
+                          BI_RGB,
+                          0,
+                          0,
+                          0,
+                          0,
+                          0};
         SetDIBitsToDevice(dc, 10, 10, w, h, 0, 0, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
     }
-    if (converter) converter->Release();
-    if (frame) frame->Release();
-    if (decoder) decoder->Release();
-    if (factory) factory->Release();
+    if (converter)
+        converter->Release();
+    if (frame)
+        frame->Release();
+    if (decoder)
+        decoder->Release();
+    if (factory)
+        factory->Release();
     EndPaint(hwnd, &ps);
     if (!g_painted) {
         g_painted = true;
@@ -68,7 +81,8 @@ LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argc < 3) return 2;
+    if (argc < 3)
+        return 2;
     g_picture = argv[1];
     g_marker = argv[2];
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);

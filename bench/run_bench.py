@@ -1,16 +1,26 @@
 #!/usr/bin/env python3
-"""Pelmar's benchmark: every figure a ratio measured side by side in the same run.
+"""Pelmar's benchmark: every figure a ratio of two programs measured side by side, in pairs
+taken in turn (A B A B ...), each pair's ratio on its own; the table shows the medians of
+both times and the median, lowest and highest of the pairwise ratios.
 
     python3 bench/run_bench.py   (as root; scripts/bench.sh builds what it needs first)
 
-1. `pelmar -verbinden` for 3 and 20 drives against a batch file running the same `net use`
-   commands through cmd.exe (under Wine, with the test-double net.exe).
-2. Start to the logon window painted against a minimal Win32 program that opens one window
-   and paints one PNG through WIC.
-3. Loading a 1 MB settings file natively against the inih library, and reading a 1 MB value
-   of unclosed references against a bound of 50 ms.
-4. Peak memory of the window process against the same minimal window program.
-Prints a Markdown table."""
+Under Wine, with the test-double net.exe, against yardsticks built with the tests:
+1. The unattended runs from a logon script (cmd.exe /c script.bat whose one line starts the
+   program) and started directly: `pelmar -verbinden` / `-trennen` against minimal_net.exe,
+   a GUI-subsystem program of kernel32 alone that starts the same net command lines (null
+   handles, no creation flags, waiting for each); and against a batch file that runs them
+   itself.
+2. `-version`, a bad flag and `-verbinden` without credentials against one_line.exe, a
+   GUI-subsystem program that prints one line (kernel32 and the C runtime only).
+3. Start to the logon window painted, and peak memory, against minimal_window.exe (one window,
+   one PNG painted through WIC).
+Natively: loading a 1 MB settings file against the inih library, and reading a 1 MB value of
+unclosed references against a bound of 50 ms.
+
+Every program is started by this script (through the harness's launcher, which times the
+program itself); only those are ended, by process id. Prints a Markdown table.
+"""
 import os
 import pathlib
 import statistics
@@ -23,59 +33,119 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "gui"))
 RUNS = int(os.environ.get("PELMAR_BENCH_RUNS", "7"))
 LETTERS = "defgijklmnoqrsuvwxyz"
+DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
 
 
 def settings(drives):
-    text = "[Default]\nUser = klasse7a\nPassword = geheim\n"
-    for i in range(drives):
-        text += f"[L{i}]\nlaufwerk = {LETTERS[i]}:\nfreigabe = share{i}\nserver = srv01\n"
-    return text
+    return DEFAULTS + "".join(
+        f"[L{i}]\nlaufwerk = {LETTERS[i]}:\nfreigabe = share{i}\nserver = srv01\n"
+        for i in range(drives))
 
 
-def batch(drives):
-    return "@echo off\r\n" + "".join(
-        f"net use {LETTERS[i]}: \\\\srv01\\share{i} /PERSISTENT:NO /HOME "
-        f"/USER:SCHULE\\klasse7a geheim\r\n" for i in range(drives))
+def net_lines(drives, disconnect):
+    """The net command lines (after the program name) that pelmar runs for the drives."""
+    if disconnect:
+        return [f"use {LETTERS[i]}: /DELETE /YES" for i in range(drives)]
+    return [f"use {LETTERS[i]}: \\\\srv01\\share{i} /PERSISTENT:NO /HOME "
+            f"/USER:SCHULE\\klasse7a geheim" for i in range(drives)]
 
 
-def timed(fn):
-    times = []
-    for _ in range(RUNS):
-        start = time.perf_counter()
-        fn()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
+class Bench:
+    def __init__(self, h, windows_path):
+        self.h = h
+        self.wp = windows_path
+        tests = h.build / "tests" / "e2e"
+        self.minimal_net = tests / "minimal_net.exe"
+        self.one_line = tests / "one_line.exe"
+        self.minimal_window = tests / "minimal_window.exe"
+        self.cmd = "C:\\windows\\system32\\cmd.exe"
 
-
-def connect_ratio(h, Case, windows_path, drives):
-    case = Case(name="bench", args=["-verbinden"], files={"prog/pelmar.ini": settings(drives)})
-
-    def run_pelmar():
-        r = h.run(case)
-        assert r.code == 0 and len(r.net_calls) == drives, r.problems
-
-    def run_batch():
-        folder = h.case_folder()
-        (folder / "connect.bat").write_bytes(batch(drives).encode())
-        env = h.environment(case, folder)
+    def launch(self, folder, app, cmdline, expect_net=None, code=0):
+        """Starts one program through the launcher; returns its own time in seconds."""
+        from harness import Case
+        h, wp = self.h, self.wp
+        env = h.environment(Case(name="bench"), folder)
+        (folder / "net.jsonl").unlink(missing_ok=True)
         launch = folder / "launch.txt"
-        cmd = "C:\\windows\\system32\\cmd.exe"
-        launch.write_text("\n".join([f"app={cmd}",
-                                   f"cmdline=cmd.exe /c {windows_path(folder / 'connect.bat')}",
-                                   f"cwd={windows_path(folder / 'other')}",
-                                   f"stdout={windows_path(folder / 'out.txt')}",
-                                   f"stderr={windows_path(folder / 'err.txt')}"] +
-                                  [f"env={k}={v}" for k, v in env.items()]) + "\n")
-        assert h.wine(str(h.launcher), windows_path(launch)) == 0
-        calls = (folder / "net.jsonl").read_text().splitlines()
-        assert len(calls) == drives, calls
+        launch.write_text("\n".join(
+            [f"app={app}", f"cmdline={cmdline}", f"cwd={wp(folder / 'other')}",
+             f"stdout={wp(folder / 'out.txt')}", f"stderr={wp(folder / 'err.txt')}",
+             f"elapsed={wp(folder / 'elapsed.txt')}"] +
+            [f"env={k}={v}" for k, v in env.items()]) + "\n")
+        got = h.wine(str(h.launcher), wp(launch))
+        if got != code:
+            raise RuntimeError(f"{cmdline}: exit code {got}, expected {code}")
+        if expect_net is not None:
+            path = folder / "net.jsonl"
+            calls = path.read_text().splitlines() if path.exists() else []
+            if len(calls) != expect_net:
+                raise RuntimeError(f"{cmdline}: {len(calls)} net calls, expected {expect_net}")
+        return int((folder / "elapsed.txt").read_text()) / 1e6
 
-    return timed(run_pelmar), timed(run_batch)
+    def folder(self, files):
+        folder = self.h.case_folder()
+        for rel, content in files.items():
+            (folder / rel).write_text(content)
+        return folder
+
+    def script(self, folder, line):
+        """cmd.exe /c on a logon script whose one line is `line`."""
+        (folder / "logon.bat").write_bytes(f"@echo off\r\n{line}\r\n".encode())
+        return self.cmd, f"cmd.exe /c {self.wp(folder / 'logon.bat')}"
+
+    # --- the programs -------------------------------------------------------------------
+    def pelmar(self, flag, ini, via_script, code=0, expect_net=None):
+        folder = self.folder({"prog/pelmar.ini": ini} if ini is not None else {})
+        exe = self.wp(folder / "prog" / "pelmar.exe")
+        if via_script:
+            app, cmdline = self.script(folder, f'"{exe}" {flag}')
+        else:
+            app, cmdline = exe, f'"{exe}" {flag}'
+        return lambda: self.launch(folder, app, cmdline, expect_net, code)
+
+    def minimal(self, drives, disconnect, via_script):
+        folder = self.folder({})
+        net = self.h.net_dir / "net.exe"
+        (folder / "lines.txt").write_text(
+            "".join(f"net {line}\n" for line in net_lines(drives, disconnect)))
+        arg = f"{self.wp(net)}|{self.wp(folder / 'lines.txt')}"
+        exe = self.wp(self.minimal_net)
+        if via_script:
+            app, cmdline = self.script(folder, f'"{exe}" {arg}')
+        else:
+            app, cmdline = exe, f'"{exe}" {arg}'
+        return lambda: self.launch(folder, app, cmdline, drives)
+
+    def batch(self, drives):
+        folder = self.folder({})
+        (folder / "connect.bat").write_bytes(("@echo off\r\n" + "".join(
+            f"net {line}\r\n" for line in net_lines(drives, False))).encode())
+        cmdline = f"cmd.exe /c {self.wp(folder / 'connect.bat')}"
+        return lambda: self.launch(folder, self.cmd, cmdline, drives)
+
+    def one(self):
+        folder = self.folder({})
+        exe = self.wp(self.one_line)
+        return lambda: self.launch(folder, exe, f'"{exe}"')
 
 
-def window_figures(h, Case, windows_path):
-    """Seconds to the first paint and peak resident memory (KB) of both programs."""
+def pairs(a, b):
+    """RUNS pairs A B, in turn after one warm-up pair: (median A, median B, ratios)."""
+    a(), b()
+    times_a, times_b, ratios = [], [], []
+    for _ in range(RUNS):
+        ta, tb = a(), b()
+        times_a.append(ta)
+        times_b.append(tb)
+        ratios.append(ta / tb)
+    return statistics.median(times_a), statistics.median(times_b), ratios
+
+
+def window_pairs(h, windows_path):
+    """Start to first paint (s) and peak resident memory (KB) of pelmar's window and of the
+    minimal WIC window, in turn."""
     from gui import App
+    from harness import Case
 
     def measure(start, painted, program):
         begin = time.perf_counter()
@@ -93,25 +163,36 @@ def window_figures(h, Case, windows_path):
         proc.wait()
         return elapsed, peak
 
-    results = {"pelmar": [], "minimal": []}
-    picture = ROOT / "assets" / "logo-windows.png"
-    for _ in range(RUNS):
-        app = App(h, Case(name="bench", files={
-            "prog/pelmar.ini": "[Default]\nUser = klasse7a\nPassword = geheim\n"}))
-        results["pelmar"].append(measure(
-            lambda: (app.start(), app.proc)[1],
-            lambda: (app.folder / "temp" / ".pelmar_logo.png").exists(), "pelmar.exe"))
-        app.sink.close()
+    def pelmar():
+        app = App(h, Case(name="bench", files={"prog/pelmar.ini": DEFAULTS}))
+        try:
+            return measure(lambda: (app.start(), app.proc)[1],
+                           lambda: (app.folder / "temp" / ".pelmar_logo.png").exists(),
+                           "pelmar.exe")
+        finally:
+            app.sink.close()
+
+    def minimal():
         marker = h.work / f"painted-{time.time_ns()}"
-        minimal = h.build / "tests" / "e2e" / "minimal_window.exe"
+        picture = windows_path(ROOT / "assets" / "logo-windows.png")
+        exe = h.build / "tests" / "e2e" / "minimal_window.exe"
         with open(os.devnull, "wb") as sink:
-            results["minimal"].append(measure(
-                lambda: subprocess.Popen(["wine", str(minimal), windows_path(picture),
-                                          windows_path(marker)], env=h.env, stdout=sink,
-                                         stderr=sink),
-                marker.exists, "minimal_window.exe"))
-    med = lambda name, i: statistics.median(r[i] for r in results[name])
-    return med("pelmar", 0), med("minimal", 0), med("pelmar", 1), med("minimal", 1)
+            return measure(lambda: subprocess.Popen(
+                ["wine", str(exe), picture, windows_path(marker)], env=h.env, stdout=sink,
+                stderr=sink), marker.exists, "minimal_window.exe")
+
+    pelmar(), minimal()  # warm-up
+    results = [(pelmar(), minimal()) for _ in range(RUNS)]
+    paint = ([p[0] for p, _ in results], [m[0] for _, m in results])
+    memory = ([p[1] for p, _ in results], [m[1] for _, m in results])
+    return paint, memory
+
+
+def row(name, unit, a, b, ratios, goal):
+    scale, fmt = (1000, "{:.0f} ms") if unit == "s" else (1 / 1024, "{:.1f} MB")
+    med = statistics.median(ratios)
+    return (name, fmt.format(a * scale), fmt.format(b * scale),
+            f"{med:.2f} ({min(ratios):.2f}–{max(ratios):.2f})", goal, med <= goal)
 
 
 def main():
@@ -119,38 +200,62 @@ def main():
 
     enter_namespace()
     from gui import GuiHarness
-    from harness import Case, windows_path
+    from harness import windows_path
 
     h = GuiHarness(ROOT / "build" / "win64")
     rows = []
     try:
         h.start()
-        for drives in (3, 20):
-            p, b = connect_ratio(h, Case, windows_path, drives)
-            rows.append((f"`pelmar -verbinden`, {drives} drives vs. batch file via cmd.exe",
-                         f"{p * 1000:.0f} ms", f"{b * 1000:.0f} ms", p / b, 1.0))
-        tp, tm, mp, mm = window_figures(h, Case, windows_path)
-        rows.append(("start to logon window painted vs. minimal WIC window",
-                     f"{tp * 1000:.0f} ms", f"{tm * 1000:.0f} ms", tp / tm, 1.3))
-        rows.append(("peak memory of the window process vs. minimal WIC window",
-                     f"{mp / 1024:.1f} MB", f"{mm / 1024:.1f} MB", mp / mm, 1.5))
+        b = Bench(h, windows_path)
+        for via_script, how in ((True, "from a logon script"), (False, "started directly")):
+            for drives, goal in ((3, 1.05), (20, 1.02 if via_script else 1.05)):
+                rows.append(row(f"`-verbinden`, {drives} drives, {how} vs. minimal net starter",
+                                "s", *pairs(b.pelmar("-verbinden", settings(drives), via_script,
+                                                     expect_net=drives),
+                                            b.minimal(drives, False, via_script)), goal))
+            if via_script:
+                rows.append(row("`-trennen`, 3 drives, from a logon script vs. minimal net "
+                                "starter", "s",
+                                *pairs(b.pelmar("-trennen", settings(3), True, expect_net=3),
+                                       b.minimal(3, True, True)), 1.05))
+                for drives, goal in ((3, 1.2), (20, 1.0)):
+                    rows.append(row(f"`-verbinden`, {drives} drives, from a logon script vs. "
+                                    f"batch file running the net lines", "s",
+                                    *pairs(b.pelmar("-verbinden", settings(drives), True,
+                                                    expect_net=drives),
+                                           b.batch(drives)), goal))
+        for name, flag, ini, code in (
+                ("`-version`", "-version", None, 0), ("a bad flag", "-bogus", None, 2),
+                ("`-verbinden` without credentials", "-verbinden", "[Default]\nUser = x\n", 0)):
+            rows.append(row(f"{name} vs. one-line program", "s",
+                            *pairs(b.pelmar(flag, ini, False, code=code, expect_net=0),
+                                   b.one()), 1.2))
+        (paint_p, paint_m), (mem_p, mem_m) = window_pairs(h, windows_path)
+        rows.append(row("start to logon window painted vs. minimal WIC window", "s",
+                        statistics.median(paint_p), statistics.median(paint_m),
+                        [p / m for p, m in zip(paint_p, paint_m)], 1.3))
+        rows.append(row("peak memory of the window process vs. minimal WIC window", "KB",
+                        statistics.median(mem_p), statistics.median(mem_m),
+                        [p / m for p, m in zip(mem_p, mem_m)], 1.2))
     finally:
         h.stop()
     out = subprocess.run([str(ROOT / "build" / "bench" / "bench" / "settings_bench")],
                          capture_output=True, text=True, check=True).stdout.split()
-    pelmar_ms, inih_ms, size = float(out[0]), float(out[1]), int(out[2])
+    pelmar_ms, inih_ms, size, references_ms = float(out[0]), float(out[1]), int(out[2]), float(out[4])
     rows.append((f"loading a {size / 1e6:.1f} MB settings file (10,000 sections) vs. inih",
-                 f"{pelmar_ms:.2f} ms", f"{inih_ms:.2f} ms", pelmar_ms / inih_ms, 2.0))
-    references_ms = float(out[4])
+                 f"{pelmar_ms:.2f} ms", f"{inih_ms:.2f} ms", f"{pelmar_ms / inih_ms:.2f}", 1.0,
+                 pelmar_ms <= inih_ms))
     rows.append(("reading a 1 MB value of unclosed references (`%(%(%(…)s`) vs. 50 ms",
-                 f"{references_ms:.2f} ms", "50 ms", references_ms / 50, 1.0))
+                 f"{references_ms:.2f} ms", "50 ms", f"{references_ms / 50:.2f}", 1.0,
+                 references_ms <= 50))
 
-    print(f"Median of {RUNS} runs, measured {time.strftime('%Y-%m-%d')} on this machine "
-          f"({os.cpu_count()} cores), Wine with the test-double net.exe.\n")
+    print(f"{RUNS} pairs each, measured {time.strftime('%Y-%m-%d')} on this machine "
+          f"({os.cpu_count()} cores), Wine with the test-double net.exe. Ratio: median of the "
+          f"pairwise ratios (lowest–highest).\n")
     print("| measurement | Pelmar | yardstick | ratio | goal | met |")
     print("|---|---|---|---|---|---|")
-    for name, a, b, ratio, goal in rows:
-        print(f"| {name} | {a} | {b} | {ratio:.2f} | ≤ {goal:g} | {'yes' if ratio <= goal else 'no'} |")
+    for name, a, b, ratio, goal, met in rows:
+        print(f"| {name} | {a} | {b} | {ratio} | ≤ {goal:g} | {'yes' if met else 'no'} |")
 
 
 if __name__ == "__main__":

@@ -9,6 +9,10 @@ import pathlib
 import struct
 import sys
 
+# What every start of pelmar.exe loads: the window's DLLs (user32, gdi32, comctl32, ole32) are
+# delay-loaded, so -version and the unattended runs never load them.
+START_DLLS = ["kernel32.dll", "msvcrt.dll", "ws2_32.dll"]
+DELAYED_DLLS = [b"user32.dll", b"gdi32.dll", b"comctl32.dll", b"ole32.dll"]
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32.dll",
                 "oleaut32.dll", "shell32.dll", "ws2_32.dll", "windowscodecs.dll",
                 "crypt32.dll", "advapi32.dll", "msvcrt.dll", "shlwapi.dll", "uxtheme.dll"}
@@ -83,6 +87,12 @@ def check(path, expect_64bit):
     bad = [d for d in pe.imports() if d not in ALLOWED_DLLS]
     if bad:
         problems.append(f"imports outside the system DLLs: {bad}")
+    if sorted(pe.imports()) != START_DLLS:
+        problems.append(f"loads {sorted(pe.imports())} at start, not only {START_DLLS}")
+    lower = pe.data.lower()
+    missing = [d.decode() for d in DELAYED_DLLS if b"\0" + d + b"\0" not in lower]
+    if missing:
+        problems.append(f"no delay-load entry for {missing}")
     res = pe.resources()
     manifest = b"".join(res.get(RT_MANIFEST, [])).decode("utf-8", "replace")
     for needed in ('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', 'level="asInvoker"',

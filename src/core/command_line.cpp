@@ -44,6 +44,87 @@ FlagParse Failure(const std::string& line, const std::string& program) {
 
 }  // namespace
 
+std::vector<std::string> SplitCommandLine(std::string_view line) {
+    std::vector<std::string> args;
+    if (line.empty()) {
+        return args;
+    }
+    const auto blank = [&](size_t i) {
+        return i < line.size() && (line[i] == ' ' || line[i] == '\t');
+    };
+    size_t pos = 0;
+    std::string program;
+    if (line[0] == '"') {
+        const size_t close = line.find('"', 1);
+        program = std::string(
+            line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        pos = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        while (pos < line.size() && !blank(pos)) {
+            ++pos;
+        }
+        program = std::string(line.substr(0, pos));
+    }
+    args.push_back(std::move(program));
+    while (blank(pos)) {
+        ++pos;
+    }
+    if (pos >= line.size()) {
+        return args;
+    }
+    std::string arg;
+    size_t backslashes = 0;
+    int quotes = 0;  // 1 inside a quoted part
+    while (pos < line.size()) {
+        const char c = line[pos];
+        if (blank(pos) && quotes == 0) {
+            args.push_back(std::move(arg));
+            arg.clear();
+            backslashes = 0;
+            while (blank(pos)) {
+                ++pos;
+            }
+            if (pos >= line.size()) {
+                return args;
+            }
+            continue;
+        }
+        if (c == '\\') {
+            ++backslashes;
+            arg += c;
+            ++pos;
+            continue;
+        }
+        if (c == '"') {
+            if (backslashes % 2 == 0) {
+                arg.resize(arg.size() - backslashes / 2);
+                ++quotes;
+            } else {
+                arg.resize(arg.size() - backslashes / 2 - 1);
+                arg += '"';
+            }
+            backslashes = 0;
+            ++pos;
+            while (pos < line.size() && line[pos] == '"') {
+                if (++quotes == 3) {
+                    arg += '"';
+                    quotes = 0;
+                }
+                ++pos;
+            }
+            if (quotes == 2) {
+                quotes = 0;
+            }
+            continue;
+        }
+        backslashes = 0;
+        arg += c;
+        ++pos;
+    }
+    args.push_back(std::move(arg));
+    return args;
+}
+
 std::string UsageText(const std::string& program) {
     std::string text = "Usage of " + program + ":\n";
     for (const FlagDef& def : kFlagDefs) {

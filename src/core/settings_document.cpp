@@ -28,8 +28,11 @@ SettingsKey& SettingsSection::Set(const std::string& key, std::string value) {
         k.value = std::move(value);
         return k;
     }
-    keys.push_back({key, std::move(value)});
+    if (keys.empty()) {
+        keys.reserve(4);  // a share section holds about four keys
+    }
     longestName = std::max(longestName, key.size());
+    keys.push_back({key, std::move(value)});
     if (keys.size() > kDirectSearch) {
         if (index.empty()) {
             for (size_t i = 0; i < keys.size(); ++i) {

@@ -111,6 +111,22 @@ std::optional<std::string> FindNul(std::string_view data) {
     return "NUL character in line " + std::to_string(number) + ": " + quoted;
 }
 
+// The first of the two characters at or after `from` (npos when neither occurs). A plain
+// loop: find_first_of looks each character up in the set, which costs the reader a third of
+// its time.
+size_t FindEither(std::string_view s, char a, char b, size_t from = 0) {
+    for (size_t i = from; i < s.size(); ++i) {
+        if (s[i] == a || s[i] == b) {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+bool StartsWithTripleQuote(std::string_view s) {
+    return s.size() >= 3 && s[0] == '"' && s[1] == '"' && s[2] == '"';
+}
+
 class Parser {
   public:
     explicit Parser(std::string_view data) : lines_(data) {}
@@ -170,7 +186,7 @@ SettingsParse Parser::Run() {
 bool Parser::ParseKeyLine(std::string_view line) {
     std::string_view quote;
     if (line[0] == '"') {
-        quote = (line.size() > 6 && StartsWith(line, "\"\"\"")) ? "\"\"\"" : "\"";
+        quote = (line.size() > 6 && StartsWithTripleQuote(line)) ? "\"\"\"" : "\"";
     } else if (line[0] == '`') {
         quote = "`";
     }
@@ -181,10 +197,10 @@ bool Parser::ParseKeyLine(std::string_view line) {
         if (close == std::string_view::npos) {
             return Fail("missing closing key quote: " + QuoteLine(line));
         }
-        delimiter = line.find_first_of("=:", close + quote.size());
+        delimiter = FindEither(line, '=', ':', close + quote.size());
         name = Trim(line.substr(quote.size(), close - quote.size()));
     } else {
-        delimiter = line.find_first_of("=:");
+        delimiter = FindEither(line, '=', ':');
         if (delimiter != std::string_view::npos) {
             name = Trim(line.substr(0, delimiter));
         }
@@ -192,7 +208,7 @@ bool Parser::ParseKeyLine(std::string_view line) {
     if (delimiter == std::string_view::npos) {
         return Fail("key-value delimiter not found: " + QuoteLine(line));
     }
-    if (name == "-") {
+    if (name.size() == 1 && name[0] == '-') {
         name = "#" + std::to_string(autoKey_++);
     }
     if (name.empty()) {
@@ -213,7 +229,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
         return true;
     }
     std::string_view quote;
-    if (v.size() > 3 && StartsWith(v, "\"\"\"")) {
+    if (v.size() > 3 && StartsWithTripleQuote(v)) {
         quote = "\"\"\"";
     } else if (v[0] == '`') {
         quote = "`";
@@ -233,7 +249,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
         ReadContinuation(value);
         return true;
     }
-    if (const size_t comment = v.find_first_of("#;"); comment != std::string_view::npos) {
+    if (const size_t comment = FindEither(v, '#', ';'); comment != std::string_view::npos) {
         v = TrimRight(v.substr(0, comment));
     }
     for (const char q : {'\'', '"'}) {

@@ -464,6 +464,8 @@ LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
 }  // namespace
 
 WindowOutcome LogonWindowHost::RunWindow(const WindowParams& params) {
+    // COM (for WIC) is started only for the window: the console modes never pay for it.
+    ScopedCom com;
     ComPtr<IWICImagingFactory> wic;
     ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                        IID_IWICImagingFactory, reinterpret_cast<void**>(wic.Put()));

@@ -25,8 +25,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     win::Win32Launcher launcher;
     win::Win32Resolver resolver;
     win::Win32AnsiCodePage ansi;
-    win::WinsockSession winsock;
-    win::ScopedCom com;
     Logger log(streams, clock);
 
     const std::vector<std::string> args = win::CommandLineArguments();

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
-#include "scoped.h"
+#include "command_line.h"
 #include "unicode.h"
 
 namespace pelmar::win {
@@ -21,12 +19,16 @@ bool AttachConsole(unsigned long dwParentProcess) {
 }
 
 std::vector<std::string> CommandLineArguments() {
-    int count = 0;
-    wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-    ScopedLocal owner(argv);
-    std::vector<std::string> args;
-    for (int i = 0; argv != nullptr && i < count; ++i) {
-        args.push_back(Narrow(argv[i]));
+    std::vector<std::string> args = SplitCommandLine(Narrow(::GetCommandLineW()));
+    if (args.empty()) {  // an empty command line stands for the program's own path
+        std::wstring path(MAX_PATH, L'\0');
+        DWORD len;
+        while ((len = ::GetModuleFileNameW(nullptr, path.data(),
+                                           static_cast<DWORD>(path.size()))) == path.size()) {
+            path.resize(path.size() * 2);
+        }
+        path.resize(len);
+        args.push_back(Narrow(path));
     }
     return args;
 }

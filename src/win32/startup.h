@@ -10,7 +10,8 @@ namespace pelmar::win {
 // kernel32 at run time). True when the attach succeeded.
 bool AttachConsole(unsigned long dwParentProcess);
 
-// The process's own command line, split by the platform's standard rules.
+// The process's own command line, split by the platform's standard rules (without shell32,
+// which would cost every start its load).
 std::vector<std::string> CommandLineArguments();
 
 // Ends the process at once with the exit code.

@@ -193,6 +193,9 @@ bool AddressesOf(const std::wstring& name, int flags, std::vector<Address>& out)
 }  // namespace
 
 std::optional<std::vector<Address>> Win32Resolver::Resolve(const std::string& name) {
+    if (!winsock_) {
+        winsock_.emplace();
+    }
     const std::wstring wide = Widen(name);
     std::vector<Address> addresses;
     // An address literal resolves to itself without a query.

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "system.h"
 
 namespace pelmar::win {
@@ -55,12 +57,6 @@ class Win32Launcher : public ProcessLauncher {
     ProcessExit Run(const std::string& path, const std::string& commandLine) override;
 };
 
-// Winsock's getaddrinfo; needs WSAStartup (see WinsockSession).
-class Win32Resolver : public Resolver {
-  public:
-    std::optional<std::vector<Address>> Resolve(const std::string& name) override;
-};
-
 class WinsockSession {
   public:
     WinsockSession() { ok_ = ::WSAStartup(MAKEWORD(2, 2), &data_) == 0; }
@@ -75,6 +71,16 @@ class WinsockSession {
   private:
     WSADATA data_{};
     bool ok_ = false;
+};
+
+// Winsock's getaddrinfo. Winsock is started at the first name to resolve, so a run that
+// resolves nothing (-version, a bad flag) never starts it.
+class Win32Resolver : public Resolver {
+  public:
+    std::optional<std::vector<Address>> Resolve(const std::string& name) override;
+
+  private:
+    std::optional<WinsockSession> winsock_;
 };
 
 }  // namespace pelmar::win

@@ -12,6 +12,8 @@
  *   stdout=PATH     file for standard output (created anew)
  *   stderr=PATH     file for standard error (created anew)
  *   noconsole=1     standard output and error are left unset
+ *   elapsed=PATH    file for the microseconds from just before the start to the program's
+ *                   end (for the benchmark)
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,7 +49,7 @@ int wmain(int argc, wchar_t** argv) {
     fclose(f);
     data[size] = 0;
 
-    wchar_t *app = NULL, *cmdline = NULL, *cwd = NULL, *out = NULL, *err = NULL;
+    wchar_t *app = NULL, *cmdline = NULL, *cwd = NULL, *out = NULL, *err = NULL, *elapsed = NULL;
     int noconsole = 0;
     static wchar_t env[1 << 18];
     size_t envlen = 0;
@@ -69,6 +71,8 @@ int wmain(int argc, wchar_t** argv) {
                 out = value;
             else if (klen == 6 && !strncmp(line, "stderr", 6))
                 err = value;
+            else if (klen == 7 && !strncmp(line, "elapsed", 7))
+                elapsed = value;
             else if (klen == 9 && !strncmp(line, "noconsole", 9))
                 noconsole = 1;
             else if (klen == 3 && !strncmp(line, "env", 3)) {
@@ -93,12 +97,24 @@ int wmain(int argc, wchar_t** argv) {
     si.hStdOutput = (!noconsole && out) ? create_output(out) : NULL;
     si.hStdError = (!noconsole && err) ? create_output(err) : NULL;
     PROCESS_INFORMATION pi;
+    LARGE_INTEGER frequency, started, ended;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&started);
     if (!CreateProcessW(app, cmdline, NULL, NULL, TRUE, CREATE_UNICODE_ENVIRONMENT,
                         envlen ? env : NULL, cwd, &si, &pi)) {
         fprintf(stderr, "launcher: CreateProcess failed: %lu\n", GetLastError());
         return 122;
     }
     WaitForSingleObject(pi.hProcess, INFINITE);
+    QueryPerformanceCounter(&ended);
+    if (elapsed) {
+        FILE* e = _wfopen(elapsed, L"w");
+        if (e) {
+            fprintf(e, "%lld\n",
+                    (ended.QuadPart - started.QuadPart) * 1000000 / frequency.QuadPart);
+            fclose(e);
+        }
+    }
     DWORD code = 0;
     GetExitCodeProcess(pi.hProcess, &code);
     return (int)code;

@@ -125,5 +125,34 @@ INSTANTIATE_TEST_SUITE_P(Table, QuoteValueTable,
                                            QuoteCase{"e\xcc\x81", "\"e\xcc\x81\""},
                                            QuoteCase{"\xe2\x80\xa8", "\"\\u2028\""}));
 
+// The platform's rules for splitting a command line (the Windows property test compares
+// thousands of random lines with CommandLineToArgvW itself).
+struct SplitCase {
+    std::string line;
+    std::vector<std::string> args;
+};
+
+class SplitTable : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitTable, SplitsLikeThePlatform) {
+    EXPECT_EQ(SplitCommandLine(GetParam().line), GetParam().args);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitTable,
+    ::testing::Values(SplitCase{"", {}}, SplitCase{"pelmar.exe", {"pelmar.exe"}},
+                      SplitCase{"pelmar.exe  \t", {"pelmar.exe"}},
+                      SplitCase{"\"C:\\Program Files\\pelmar.exe\" -verbinden",
+                                {"C:\\Program Files\\pelmar.exe", "-verbinden"}},
+                      // the program part knows no escapes and ends at its closing quote
+                      SplitCase{"\"C:\\a\\\"x y", {"C:\\a\\", "x", "y"}},
+                      SplitCase{"p a\\\\\"b c\" d", {"p", "a\\b c", "d"}},
+                      SplitCase{"p a\\\\\\\"b", {"p", "a\\\"b"}},
+                      SplitCase{"p a\\b\\", {"p", "a\\b\\"}}, SplitCase{"p \"\" x", {"p", "", "x"}},
+                      SplitCase{"p \"a\"\"b\"", {"p", "a\"b"}},
+                      SplitCase{"p \"\"\"\"", {"p", "\""}},
+                      SplitCase{"p \"open end", {"p", "open end"}},
+                      SplitCase{"p -trennen\t-version", {"p", "-trennen", "-version"}}));
+
 }  // namespace
 }  // namespace pelmar

@@ -1,0 +1,57 @@
+/* The yardstick of the unattended runs: a minimal program of the same kind as pelmar.exe (a
+ * GUI-subsystem program, kernel32 only) that does nothing but start net once for each line
+ * of a file, with the three standard handles on the null device, no creation flags, and
+ * waiting for each.
+ *
+ *   minimal_net.exe NET-PATH|LINES-FILE
+ *
+ * The one argument is the path of net.exe, a "|" and the path of a UTF-8 file holding one
+ * complete command line per line.
+ */
+#include <string.h>
+#include <windows.h>
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR args, int show) {
+    (void)instance, (void)previous, (void)show;
+    wchar_t* bar = args;
+    while (*bar && *bar != L'|')
+        ++bar;
+    if (!*bar)
+        return 120;
+    *bar = 0;
+    HANDLE file = CreateFileW(bar + 1, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 121;
+    static char data[1 << 16];
+    DWORD size = 0;
+    ReadFile(file, data, sizeof data - 1, &size, NULL);
+    CloseHandle(file);
+    data[size] = 0;
+
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
+    HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, NULL);
+    static wchar_t line[1 << 15];
+    for (char* start = data; *start;) {
+        char* end = start;
+        while (*end && *end != '\n')
+            ++end;
+        int len = MultiByteToWideChar(CP_UTF8, 0, start, (int)(end - start), line, 1 << 14);
+        line[len] = 0;
+        if (len > 0) {
+            STARTUPINFOW si;
+            memset(&si, 0, sizeof si);
+            si.cb = sizeof si;
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdInput = si.hStdOutput = si.hStdError = null;
+            PROCESS_INFORMATION pi;
+            if (!CreateProcessW(args, line, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+                return 122;
+            WaitForSingleObject(pi.hProcess, INFINITE);
+            CloseHandle(pi.hThread);
+            CloseHandle(pi.hProcess);
+        }
+        start = *end ? end + 1 : end;
+    }
+    return 0;
+}
