@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: the core's unit tests
 # (native, AddressSanitizer and UBSan), a bounded fuzzing run of the settings reader, the
 # checks of both Windows programs, the end-to-end tests of pelmar.exe under Wine, the window
-# tests under Xvfb and the installer test. Closes with "N passed, N failed" over the suites.
+# tests under Xvfb, the installer test and a build with another version number. Closes with
+# "N passed, N failed" over the suites.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -34,6 +35,7 @@ fi
 if [ -f tests/msi/run_msi.sh ]; then
   suite "installer" bash tests/msi/run_msi.sh
 fi
+suite "another version number" bash tests/version/run_version.sh
 
 echo "=== took $(($(date +%s) - start)) s"
 ((failed)) && echo "failed suites: ${failures[*]}"

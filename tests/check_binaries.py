@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Checks the built pelmar.exe files: Windows GUI subsystem, imports from system DLLs only,
-and the resources (manifest, 64 x 64 32-bit icon, version 2.0.8).
+and the resources (manifest, 64 x 64 32-bit icon, the version of the build's project).
 
     check_binaries.py BUILD_DIR [BUILD_DIR ...]
 
@@ -77,7 +77,13 @@ class PE:
         return found
 
 
-def check(path, expect_64bit):
+def project_version(build):
+    cache = (pathlib.Path(build) / "CMakeCache.txt").read_text()
+    return next(l.split("=", 1)[1] for l in cache.splitlines()
+                if l.startswith("CMAKE_PROJECT_VERSION:"))
+
+
+def check(path, expect_64bit, version):
     pe = PE(path.read_bytes())
     problems = []
     if pe.subsystem != 2:
@@ -95,6 +101,8 @@ def check(path, expect_64bit):
         problems.append(f"no delay-load entry for {missing}")
     res = pe.resources()
     manifest = b"".join(res.get(RT_MANIFEST, [])).decode("utf-8", "replace")
+    if f'name="Pelmar.Pelmar" version="{version}.0"' not in manifest:
+        problems.append(f"manifest does not say version {version}.0")
     for needed in ('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"', 'level="asInvoker"',
                    "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "PerMonitorV2"):
         if needed.split()[0] not in manifest or needed.split()[-1] not in manifest:
@@ -103,9 +111,11 @@ def check(path, expect_64bit):
     sizes = [struct.unpack_from("<IiiHH", i, 0) for i in icons]
     if not any(w == 64 and h == 128 and bpp == 32 for _, w, h, _, bpp in sizes):
         problems.append(f"no 64 x 64 32-bit icon (icons: {sizes})")
-    version = b"".join(res.get(RT_VERSION, []))
-    if "2.0.8".encode("utf-16-le") not in version or struct.pack("<HHHH", 0, 2, 0, 8) not in version:
-        problems.append("version resource does not say 2.0.8")
+    resource = b"".join(res.get(RT_VERSION, []))
+    major, minor, patch = map(int, version.split("."))
+    if (version.encode("utf-16-le") not in resource or
+            struct.pack("<HHHH", minor, major, 0, patch) not in resource):
+        problems.append(f"version resource does not say {version}")
     return problems
 
 
@@ -113,7 +123,7 @@ def main():
     passed = failed = 0
     for build in sys.argv[1:]:
         exe = pathlib.Path(build) / "src" / "win32" / "pelmar.exe"
-        problems = check(exe, expect_64bit="win64" in build)
+        problems = check(exe, expect_64bit="win64" in build, version=project_version(build))
         print(("PASS " if not problems else "FAIL ") + str(exe))
         for p in problems:
             print("    " + p)

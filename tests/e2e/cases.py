@@ -3,7 +3,7 @@ output, standard error (stamps checked and stripped) and the test-double net's c
 import re
 import subprocess
 
-from harness import NET_DOUBLE, Case
+from harness import NET_DOUBLE, VERSION, Case
 
 P = re.compile
 CANDIDATES = ["srv01", "srv02", "srv03", "srv04"]
@@ -91,7 +91,7 @@ CASES = [
     Case("-version prints the version and reads nothing",
          args=["-version", "-verbinden", "-trennen"],
          files={"prog/pelmar.ini": "broken line without delimiter\n"},
-         stdout="Version: 2.0.8\n", stderr=[], net=[]),
+         stdout=f"Version: {VERSION}\n", stderr=[], net=[]),
     Case("-version works without standard handles", args=["-version"], no_std_handles=True,
          stdout=None, stderr=None, net=[]),
     Case("-verbinden with -trennen is refused with 4 after reading the settings",
@@ -110,7 +110,7 @@ CASES = [
     Case("bad flag syntax", args=["---v"], code=2, stderr=["bad flag syntax: ---v"] + USAGE_FULL),
     Case("a non-ASCII flag name", args=["-verbindenä"], code=2,
          stderr=["flag provided but not defined: -verbindenä"] + USAGE_FULL),
-    Case("a thousand arguments", args=["-trennen=1"] * 999 + ["--version"], stdout="Version: 2.0.8\n",
+    Case("a thousand arguments", args=["-trennen=1"] * 999 + ["--version"], stdout=f"Version: {VERSION}\n",
          stderr=[], net=[]),
     Case("an empty argument ends the flags", args=["", "-version"], stdout="", stderr=["no settings found."],
          net=[]),

@@ -13,6 +13,10 @@ import sys
 import tempfile
 import time
 
+ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
+# The version the program shows: the project's, from the top CMakeLists.txt.
+VERSION = re.search(r"project\(pelmar VERSION ([0-9.]+)",
+                    (ROOT / "CMakeLists.txt").read_text()).group(1)
 # A file content that stands for a copy of the test-double net.exe.
 NET_DOUBLE = object()
 STAMP = re.compile(r"^(\d{4})/(\d\d)/(\d\d) (\d\d):(\d\d):(\d\d) ")

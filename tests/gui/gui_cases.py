@@ -5,6 +5,7 @@ import subprocess
 import zlib
 
 from gui import (ACCEPT, CANCEL, ENABLE_UNSHARE, LOGO, PASSWORD, UNSHARE, USER, Failed, case)
+from harness import VERSION
 
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
 SHARE = "[Tausch]\nlaufwerk = t:\nfreigabe = tausch\nserver = srv01\n"
@@ -138,7 +139,7 @@ def info_shows_the_about_box_and_the_version_item_does_nothing(app):
     box = app.wait_box()
     app.expect(box["caption"] == "About", f"caption {box['caption']!r}")
     lines = box["text"].split("\n")
-    app.expect(len(lines) == 3 and lines[2] == "Version: 2.0.8", f"text {box['text']!r}")
+    app.expect(len(lines) == 3 and lines[2] == f"Version: {VERSION}", f"text {box['text']!r}")
     app.press_ok(box)
     s = app.wait(lambda s: s.box() is None, "the About box to close")
     app.expect(app.still_running(0.3), "pelmar ended after the About box")

@@ -4,8 +4,9 @@
 # Closes with "N passed, N failed".
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-msi32="$root/build/win32/pelmar-2.0.8-x86.msi"
-msi64="$root/build/win64/pelmar-2.0.8-x64.msi"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")
+msi32="$root/build/win32/pelmar-$version-x86.msi"
+msi64="$root/build/win64/pelmar-$version-x64.msi"
 passed=0
 failed=0
 check() {  # check DESCRIPTION COMMAND...
@@ -33,7 +34,7 @@ msiinfo export "$msi32" Shortcut >"$work/shortcut.idt"
 msiinfo export "$msi32" Upgrade >"$work/upgrade.idt"
 msiinfo export "$msi32" Directory >"$work/directory.idt"
 msiinfo suminfo "$msi32" >"$work/suminfo.txt"
-check "version 2.0.8" grep -qP '^ProductVersion\t2\.0\.8\r?$' "$work/property.idt"
+check "version $version" grep -qP "^ProductVersion\t${version//./\\.}\r?\$" "$work/property.idt"
 check "fixed upgrade code" grep -qP '^UpgradeCode\t\{FDCE449C-6EEA-4918-AC39-F20E83137C5E\}' "$work/property.idt"
 check "per-machine install" grep -qP '^ALLUSERS\t1' "$work/property.idt"
 check "a newer package replaces an older one" grep -q 'FDCE449C-6EEA-4918-AC39-F20E83137C5E' "$work/upgrade.idt"
@@ -63,7 +64,7 @@ check "example settings installed, no live pelmar.ini" \
 check "Start-menu shortcut created" bash -c "$(declare -f shortcut); drive='$drive'; shortcut | grep -q 'Pelmar/Pelmar.lnk$'"
 check "product registered" bash -c "test -n '$code' && wine reg query '$uninstall_key'"
 wine "$exe" -version >"$work/version.txt" 2>/dev/null
-check "installed program prints its version" grep -qx 'Version: 2.0.8' "$work/version.txt"
+check "installed program prints its version" grep -qx "Version: $version" "$work/version.txt"
 
 wine msiexec /x "$(winepath -w "$msi64")" /qn >"$work/uninstall.log" 2>&1
 check "silent uninstall ends with 0" test $? -eq 0
