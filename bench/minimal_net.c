@@ -3,23 +3,17 @@
  * of a file, with the three standard handles on the null device, no creation flags, and
  * waiting for each.
  *
- *   minimal_net.exe NET-PATH|LINES-FILE
+ *   minimal_net.exe LINES-FILE
  *
- * The one argument is the path of net.exe, a "|" and the path of a UTF-8 file holding one
- * complete command line per line.
+ * The one argument is the path of a UTF-8 file: its first line is the path of net.exe, each
+ * further line one complete command line.
  */
 #include <string.h>
 #include <windows.h>
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR args, int show) {
     (void)instance, (void)previous, (void)show;
-    wchar_t* bar = args;
-    while (*bar && *bar != L'|')
-        ++bar;
-    if (!*bar)
-        return 120;
-    *bar = 0;
-    HANDLE file = CreateFileW(bar + 1, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    HANDLE file = CreateFileW(args, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
     if (file == INVALID_HANDLE_VALUE)
         return 121;
     static char data[1 << 16];
@@ -31,21 +25,24 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR args, int show
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
     HANDLE null = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, NULL);
-    static wchar_t line[1 << 15];
+    static wchar_t net[1 << 15], line[1 << 15];
+    net[0] = 0;
     for (char* start = data; *start;) {
         char* end = start;
         while (*end && *end != '\n')
             ++end;
         int len = MultiByteToWideChar(CP_UTF8, 0, start, (int)(end - start), line, 1 << 14);
         line[len] = 0;
-        if (len > 0) {
+        if (!net[0]) {
+            memcpy(net, line, (size_t)(len + 1) * sizeof(wchar_t));
+        } else if (len > 0) {
             STARTUPINFOW si;
             memset(&si, 0, sizeof si);
             si.cb = sizeof si;
             si.dwFlags = STARTF_USESTDHANDLES;
             si.hStdInput = si.hStdOutput = si.hStdError = null;
             PROCESS_INFORMATION pi;
-            if (!CreateProcessW(args, line, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+            if (!CreateProcessW(net, line, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
                 return 122;
             WaitForSingleObject(pi.hProcess, INFINITE);
             CloseHandle(pi.hThread);

@@ -31,7 +31,7 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 sys.path.insert(0, str(ROOT / "tests" / "gui"))
-RUNS = int(os.environ.get("PELMAR_BENCH_RUNS", "7"))
+RUNS = int(os.environ.get("PELMAR_BENCH_RUNS", "21"))
 LETTERS = "defgijklmnoqrsuvwxyz"
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
 
@@ -59,6 +59,8 @@ class Bench:
         self.one_line = tests / "one_line.exe"
         self.minimal_window = tests / "minimal_window.exe"
         self.cmd = "C:\\windows\\system32\\cmd.exe"
+        from harness import DEFAULT_HOSTS
+        h.write_hosts(DEFAULT_HOSTS)  # srv01 resolves
 
     def launch(self, folder, app, cmdline, expect_net=None, code=0):
         """Starts one program through the launcher; returns its own time in seconds."""
@@ -106,9 +108,9 @@ class Bench:
     def minimal(self, drives, disconnect, via_script):
         folder = self.folder({})
         net = self.h.net_dir / "net.exe"
-        (folder / "lines.txt").write_text(
-            "".join(f"net {line}\n" for line in net_lines(drives, disconnect)))
-        arg = f"{self.wp(net)}|{self.wp(folder / 'lines.txt')}"
+        (folder / "lines.txt").write_text(self.wp(net) + "\n" + "".join(
+            f"net {line}\n" for line in net_lines(drives, disconnect)))
+        arg = self.wp(folder / "lines.txt")
         exe = self.wp(self.minimal_net)
         if via_script:
             app, cmdline = self.script(folder, f'"{exe}" {arg}')

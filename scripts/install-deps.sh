@@ -9,6 +9,7 @@ packages=(
   wine wine64                                                    # running it (64-bit only)
   xvfb xauth xdotool imagemagick                                 # window tests, screenshots
   python3 wixl msitools libinih-dev                              # harness, MSI, benchmark
+  mount util-linux git                                           # namespaces, the version test
 )
 
 missing=()

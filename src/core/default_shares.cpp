@@ -1,6 +1,7 @@
 #include "default_shares.h"
 
 #include <algorithm>
+#include <array>
 
 #include "build_config.h"
 #include "net_command.h"
@@ -16,78 +17,16 @@ struct BuiltinShare {
     bool RunState::*connected;
 };
 
-constexpr BuiltinShare kBuiltinShares[] = {
+constexpr std::array<BuiltinShare, 3> kBuiltinShares = {{
     {"pgm", "p:", &RunState::pgm_conn},
     {"homes", "h:", &RunState::homes_conn},
     {"tausch", "t:", &RunState::tausch_conn},
-};
+}};
 
 void AddOnce(std::vector<std::string>& list, const std::string& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) {
         list.push_back(value);
     }
-}
-
-// Shared by both variants; `window` is null for the console variant. Returns the exit code
-// where the routine ends the process.
-std::optional<int> DefaultShares(Context& ctx, RunState& rs, Ui* window, const std::string& file,
-                                 std::string domain, const std::string& fuser,
-                                 const std::string& fpasswd, const std::string& action) {
-    SectionValues& v = rs.run;
-    ctx.log.PrintDebug("pelmar_default");
-    for (size_t i = 0; i < 3; ++i) {
-        v.Shares[i] = kBuiltinShares[i].share;
-    }
-    const auto finish = [&]() -> std::optional<int> {
-        if (window == nullptr) {
-            return std::nullopt;
-        }
-        window->CloseWindow();
-        return kExitOk;
-    };
-    if (!file.empty() && file != kPelmarDefaultMarker) {
-        return finish();
-    }
-    if (action == "unshare") {
-        for (const BuiltinShare& b : kBuiltinShares) {
-            v.msg = Format("Trenne Laufwerk: %s\n", {b.target});
-            ctx.log.PrintDebug(v.msg);
-            UnshareDevice(ctx, b.target);
-        }
-        if (window != nullptr) {
-            window->CloseWindow();
-        }
-        return kExitOk;
-    }
-    ctx.log.PrintInfo("Using Vandoria(R) defaults: pgm, homes, tausch");
-    collect_servers(ctx, v.IPADDR, v.USRV, true);
-    if (domain.empty()) {
-        domain = build::kDefaultDomain;
-    }
-    const std::vector<std::string> servers = v.USRV;
-    for (const std::string& srv : servers) {
-        for (size_t i = 0; i < 3; ++i) {
-            const BuiltinShare& b = kBuiltinShares[i];
-            const std::string& share = v.Shares[i];
-            ctx.log.PrintInfo(Format("Verbinde mit Share: %s an Server: %s\n", {share, srv}));
-            if (rs.*(b.connected)) {
-                continue;
-            }
-            if (check_drive(ctx, b.target)) {
-                rs.state = MapDevice(ctx, srv, share, domain, fuser, fpasswd, b.target);
-                if (rs.state) {
-                    rs.*(b.connected) = true;
-                }
-            } else {
-                v.msg = Format("Laufwerk %s ist in Benutzung!", {b.target});
-                ctx.log.PrintInfo(v.msg);
-                if (window != nullptr) {
-                    window->MessageBox(v.msg, "Fehler", kMbIconError);
-                }
-            }
-        }
-    }
-    return finish();
 }
 
 }  // namespace
@@ -110,21 +49,63 @@ void collect_servers(Context& ctx, std::vector<std::string>& IPADDR, std::vector
     }
 }
 
-int pelmar_default(Context& ctx, RunState& rs, Ui& main_window, std::string file,
-                   const std::string& /*server*/, std::string domain, const std::string& fuser,
-                   const std::string& fpasswd, const std::string& /*target*/,
-                   const std::string& /*share*/, const std::string& action) {
-    return DefaultShares(ctx, rs, &main_window, file, std::move(domain), fuser, fpasswd, action)
+std::optional<int> DefaultShares(Context& ctx, RunState& rs, RunReport& report,
+                                 const std::string& file, bool walked, std::string domain,
+                                 const std::string& fuser, const std::string& fpasswd,
+                                 ShareAction action) {
+    ctx.log.PrintDebug("pelmar_default");
+    for (size_t i = 0; i < kBuiltinShares.size(); ++i) {
+        rs.Shares[i] = kBuiltinShares[i].share;
+    }
+    if (!file.empty() && !walked) {
+        return report.AfterBuiltinShares();
+    }
+    if (action == ShareAction::Disconnect) {
+        for (const BuiltinShare& b : kBuiltinShares) {
+            ctx.log.PrintDebug(Format("Trenne Laufwerk: %s\n", {b.target}));
+            UnshareDevice(ctx, b.target);
+        }
+        report.Close();
+        return kExitOk;
+    }
+    ctx.log.PrintInfo("Using Vandoria(R) defaults: pgm, homes, tausch");
+    collect_servers(ctx, rs.servers.IPADDR, rs.servers.USRV, true);
+    if (domain.empty()) {
+        domain = build::kDefaultDomain;
+    }
+    const std::vector<std::string> servers = rs.servers.USRV;
+    for (const std::string& srv : servers) {
+        for (size_t i = 0; i < kBuiltinShares.size(); ++i) {
+            const BuiltinShare& b = kBuiltinShares[i];
+            const std::string& share = rs.Shares[i];
+            ctx.log.PrintInfo(Format("Verbinde mit Share: %s an Server: %s\n", {share, srv}));
+            if (rs.*(b.connected)) {
+                continue;
+            }
+            if (!check_drive(ctx, b.target)) {
+                report.DriveInUse(Format("Laufwerk %s ist in Benutzung!", {b.target}));
+            } else if (MapDevice(ctx, srv, share, domain, fuser, fpasswd, b.target)) {
+                rs.*(b.connected) = true;
+            }
+        }
+    }
+    return report.AfterBuiltinShares();
+}
+
+int pelmar_default(Context& ctx, RunState& rs, Ui& main_window, const std::string& file,
+                   bool walked, std::string domain, const std::string& fuser,
+                   const std::string& fpasswd, ShareAction action) {
+    WindowReport report(ctx, main_window);
+    return DefaultShares(ctx, rs, report, file, walked, std::move(domain), fuser, fpasswd, action)
         .value_or(kExitOk);
 }
 
-std::optional<int> pelmar_default_nowindow(Context& ctx, RunState& rs, std::string file,
-                                           const std::string& /*server*/, std::string domain,
+std::optional<int> pelmar_default_nowindow(Context& ctx, RunState& rs, const std::string& file,
+                                           bool walked, std::string domain,
                                            const std::string& fuser, const std::string& fpasswd,
-                                           const std::string& /*target*/,
-                                           const std::string& /*share*/,
-                                           const std::string& action) {
-    return DefaultShares(ctx, rs, nullptr, file, std::move(domain), fuser, fpasswd, action);
+                                           ShareAction action) {
+    ConsoleReport report(ctx);
+    return DefaultShares(ctx, rs, report, file, walked, std::move(domain), fuser, fpasswd, action);
 }
 
 }  // namespace pelmar

@@ -19,7 +19,7 @@ std::optional<int> ServerTest(LogonSession& s) {
                        : Format("Definierter Server: %s\nim File: %s\nist nicht verfügbar!",
                                 {s.DefaultServer, s.file});
     s.ctx.log.PrintInfo(msg);
-    s.view.MessageBox(msg, "Fehler", kMbIconError);
+    s.view.MessageBox(msg, "Fehler", BoxKind::Error);
     s.closing = true;
     s.view.CloseWindow();
     return NOSERVER;
@@ -60,7 +60,7 @@ std::optional<int> acceptPB_Clicked(LogonSession& s) {
     const std::string fpasswd = s.view.PasswordText();
     const CredentialCheck cc = check_credentials(fuser, fpasswd);
     if (!cc.ok) {
-        s.view.MessageBox(cc.msg, "OK", kMbIconInformation);
+        s.view.MessageBox(cc.msg, "OK", BoxKind::Information);
         return std::nullopt;
     }
     return Connect(s, fuser, fpasswd);
@@ -84,7 +84,7 @@ std::string AboutText() {
 }
 
 void showAboutBoxAction_Triggered(LogonSession& s) {
-    s.view.MessageBox(AboutText(), "About", kMbIconQuestion);
+    s.view.MessageBox(AboutText(), "About", BoxKind::Question);
 }
 
 }  // namespace pelmar

@@ -1,4 +1,4 @@
-// What the connect and disconnect runs remember while they walk the settings.
+// What lasts while a process performs its one connect or disconnect run.
 #pragma once
 
 #include <array>
@@ -7,36 +7,25 @@
 
 namespace pelmar {
 
-// The values of the share section being processed and the server lists. The window connect
-// run and the built-in share routine use the process's one instance (RunState::run); the
-// console connect run keeps an instance of its own.
-struct SectionValues {
-    std::string msg;
-    std::string user;
-    std::string password;
-    std::string target;
-    std::string share;
-    std::string domain;
-    std::string ddomain;
-    bool sharefound = false;
-    bool server_connect = false;
-    std::array<std::string, 3> Shares;
+// The server search's results (collect_servers): the addresses found, and the servers on
+// which shares without a server of their own are connected.
+struct ServerLists {
     std::vector<std::string> IPADDR;
     std::vector<std::string> USRV;
 };
 
 // The run state of one process: a process performs at most one run, which starts from these
-// initial values.
+// initial values. The window connect run and the built-in share routine use its server lists;
+// the console connect run and the window disconnect run keep lists of their own.
 struct RunState {
-    SectionValues run;
-    bool check = false;
-    bool pgm_conn = false;
+    ServerLists servers;
+    std::array<std::string, 3> Shares;  // the built-in shares, once their routine has run
+    bool pgm_conn = false;              // the built-in share has been connected
     bool homes_conn = false;
     bool tausch_conn = false;
-    bool state = false;
 };
 
-// The value a run puts into its settings-path argument once it has gone through the file.
-inline constexpr const char* kPelmarDefaultMarker = "PELMARDEFAULT";
+// What the built-in share routine does: connect or disconnect the three drives.
+enum class ShareAction { Connect, Disconnect };
 
 }  // namespace pelmar

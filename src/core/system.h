@@ -90,19 +90,17 @@ class Resolver {
     virtual std::optional<std::vector<Address>> Resolve(const std::string& name) = 0;
 };
 
+// The kinds of message box: each shows its icon and one OK button.
+enum class BoxKind { Error, Question, Information };
+
 // The logon window as the runs see it.
 class Ui {
   public:
     virtual ~Ui() = default;
     // A modal message box owned by the logon window.
-    virtual void MessageBox(const std::string& text, const std::string& caption,
-                            unsigned style) = 0;
+    virtual void MessageBox(const std::string& text, const std::string& caption, BoxKind kind) = 0;
     // Closes the logon window; it is gone when the call returns.
     virtual void CloseWindow() = 0;
 };
-
-inline constexpr unsigned kMbIconError = 0x10;
-inline constexpr unsigned kMbIconQuestion = 0x20;
-inline constexpr unsigned kMbIconInformation = 0x40;
 
 }  // namespace pelmar

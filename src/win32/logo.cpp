@@ -30,7 +30,7 @@ std::string HresultText(HRESULT hr) {
     return SystemMessage(static_cast<unsigned long>(hr));
 }
 
-// Decodes a PNG from `source` into 32-bit pixels of the given format.
+// Decodes the first frame of `decoder` into 32-bit pixels of the given format.
 HRESULT DecodePng(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, const GUID& format,
                   Pixels& out) {
     ComPtr<IWICBitmapFrameDecode> frame;

@@ -4,6 +4,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <exception>
 #include <string>
 
 #include "control_ids.h"
@@ -42,13 +43,13 @@ UINT DpiOf(HWND hwnd) {
             return dpi;
         }
     }
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
+    const ScopedWindowDc screen(nullptr);
+    const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
     return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
-// The system's message font at the given DPI.
+// The system's message font at the given DPI; null when it cannot be had (the window then
+// uses the stock GUI font, which it does not own).
 HFONT CreateMessageFont(UINT dpi) {
     using SpiForDpiFn = BOOL(WINAPI*)(UINT, UINT, PVOID, UINT, UINT);
     static const auto spiForDpi = User32Function<SpiForDpiFn>("SystemParametersInfoForDpi");
@@ -62,7 +63,27 @@ HFONT CreateMessageFont(UINT dpi) {
         ncm.lfMessageFont.lfHeight = ::MulDiv(ncm.lfMessageFont.lfHeight, dpi, systemDpi);
         return ::CreateFontIndirectW(&ncm.lfMessageFont);
     }
-    return static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    return nullptr;
+}
+
+// No exception may cross the Win32 frames of a window procedure. One that reaches a procedure
+// (out of memory, in practice) becomes the fatal line, and the process ends with exit code 1.
+// Called from a catch block.
+[[noreturn]] void EndOnException(Context* ctx) noexcept {
+    try {
+        std::string what = "unknown exception";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = e.what();
+        } catch (...) {
+        }
+        if (ctx != nullptr) {
+            ctx->log.PrintFatal("internal error: " + what + "\n");
+        }
+    } catch (...) {
+    }
+    EndProcess(kExitFatal);
 }
 
 class LogonWindow final : public LogonView {
@@ -80,8 +101,12 @@ class LogonWindow final : public LogonView {
     void RunMessageLoop();
 
     // LogonView
-    void MessageBox(const std::string& text, const std::string& caption, unsigned style) override {
-        ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), style);
+    void MessageBox(const std::string& text, const std::string& caption, BoxKind kind) override {
+        // One OK button (MB_OK is 0) and the kind's icon; no other style.
+        const UINT style = kind == BoxKind::Error      ? MB_ICONERROR
+                           : kind == BoxKind::Question ? MB_ICONQUESTION
+                                                       : MB_ICONINFORMATION;
+        ::MessageBoxW(hwnd_, Widen(text).c_str(), Widen(caption).c_str(), MB_OK | style);
     }
     void CloseWindow() override {
         if (::IsWindow(hwnd_)) {
@@ -92,10 +117,11 @@ class LogonWindow final : public LogonView {
     std::string PasswordText() override { return TextOf(password_); }
 
   private:
-    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+    // The window procedures: no exception leaves them (see EndOnException).
+    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    static LRESULT CALLBACK LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
     static LRESULT CALLBACK PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                         DWORD_PTR self);
+                                         DWORD_PTR self) noexcept;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     void OnCreate();
     void OnCommand(int id, int code);
@@ -157,14 +183,18 @@ bool LogonWindow::Create(std::string& error) {
     }
 
     ScopedMenu bar(::CreateMenu());
-    HMENU infoMenu = ::CreatePopupMenu();
-    if (!bar || infoMenu == nullptr) {
+    ScopedMenu infoMenu(::CreatePopupMenu());
+    if (!bar || !infoMenu) {
         error = "CreateMenu: " + SystemMessage(::GetLastError());
         return false;
     }
-    ::AppendMenuW(infoMenu, MF_STRING, kIdMenuInfo, L"&Info");
-    ::AppendMenuW(infoMenu, MF_STRING, kIdMenuVersion, Widen(VERSION_MENU).c_str());
-    ::AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(infoMenu), L"&?");
+    ::AppendMenuW(infoMenu.Get(), MF_STRING, kIdMenuInfo, L"&Info");
+    ::AppendMenuW(infoMenu.Get(), MF_STRING, kIdMenuVersion, Widen(VERSION_MENU).c_str());
+    if (!::AppendMenuW(bar.Get(), MF_POPUP, reinterpret_cast<UINT_PTR>(infoMenu.Get()), L"&?")) {
+        error = "AppendMenu: " + SystemMessage(::GetLastError());
+        return false;
+    }
+    infoMenu.Release();  // the menu bar owns it now
 
     hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, L"Pelmar",
                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -247,15 +277,17 @@ void LogonWindow::OnCreate() {
 
 void LogonWindow::ApplyFontAndLayout() {
     font_.Reset(CreateMessageFont(dpi_));
+    const HGDIOBJ font = font_ ? font_.Get() : ::GetStockObject(DEFAULT_GUI_FONT);
     for (HWND w : {userLabel_, user_, passwordLabel_, password_, accept_, cancel_, enabledUnshare_,
                    unshare_, tooltip_}) {
-        ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Get()), TRUE);
+        ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
-    HDC dc = ::GetDC(hwnd_);
     TEXTMETRICW tm{};
     SIZE labelWidth{};
     {
-        ScopedSelect select(dc, font_.Get());
+        const ScopedWindowDc window(hwnd_);
+        HDC dc = window.Get();
+        ScopedSelect select(dc, font);
         ::GetTextMetricsW(dc, &tm);
         for (const wchar_t* label : {L"Benutzername: ", L"Kennwort: "}) {
             SIZE s{};
@@ -263,7 +295,6 @@ void LogonWindow::ApplyFontAndLayout() {
             labelWidth.cx = std::max(labelWidth.cx, s.cx);
         }
     }
-    ::ReleaseDC(hwnd_, dc);
     const int editHeight = tm.tmHeight + Scale(9);
     const int buttonHeight = tm.tmHeight + Scale(11);
     const int labelColumn = labelWidth.cx + Scale(4);
@@ -306,8 +337,8 @@ void LogonWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
 }
 
 void LogonWindow::OnPaintLogo(HWND logo) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(logo, &ps);
+    const ScopedPaint paint(logo);
+    HDC dc = paint.Get();
     RECT bounds{};
     ::GetClientRect(logo, &bounds);
     const int w = bounds.right - bounds.left;
@@ -321,7 +352,6 @@ void LogonWindow::OnPaintLogo(HWND logo) {
         drawStuff(ctx_, wic_, buffer.Get(), bounds);
         ::BitBlt(dc, 0, 0, w, h, buffer.Get(), 0, 0, SRCCOPY);
     }
-    ::EndPaint(logo, &ps);
 }
 
 void LogonWindow::OnCommand(int id, int code) {
@@ -400,17 +430,21 @@ LRESULT LogonWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-LRESULT CALLBACK LogonWindow::MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK LogonWindow::MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     auto* self = reinterpret_cast<LogonWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg == WM_NCCREATE) {
         self = static_cast<LogonWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
         self->hwnd_ = hwnd;
         ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     }
-    return self != nullptr ? self->OnMessage(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
+    try {
+        return self != nullptr ? self->OnMessage(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
+    } catch (...) {
+        EndOnException(self != nullptr ? &self->ctx_ : nullptr);
+    }
 }
 
-LRESULT CALLBACK LogonWindow::LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK LogonWindow::LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     if (msg == WM_NCCREATE) {
         ::SetWindowLongPtrW(
             hwnd, GWLP_USERDATA,
@@ -422,7 +456,11 @@ LRESULT CALLBACK LogonWindow::LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
             return 1;  // the paint clears the background itself
         case WM_PAINT:
             if (self != nullptr) {
-                self->OnPaintLogo(hwnd);
+                try {
+                    self->OnPaintLogo(hwnd);
+                } catch (...) {
+                    EndOnException(&self->ctx_);
+                }
                 return 0;
             }
             break;
@@ -434,7 +472,7 @@ LRESULT CALLBACK LogonWindow::LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
 
 // The password field asks for Return itself: Return finishes the editing.
 LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                           DWORD_PTR ref) {
+                                           DWORD_PTR ref) noexcept {
     auto* self = reinterpret_cast<LogonWindow*>(ref);
     switch (msg) {
         case WM_GETDLGCODE: {
@@ -446,7 +484,11 @@ LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         }
         case WM_KEYDOWN:
             if (wp == VK_RETURN) {
-                self->Finish(passwordLE_EditingFinished(self->session_));
+                try {
+                    self->Finish(passwordLE_EditingFinished(self->session_));
+                } catch (...) {
+                    EndOnException(&self->ctx_);
+                }
                 return 0;
             }
             break;

@@ -74,6 +74,39 @@ using ScopedMemoryDc = Scoped<HDC, MemoryDcTraits>;
 using ScopedLocal = Scoped<HLOCAL, LocalMemoryTraits>;
 using ScopedMenu = Scoped<HMENU, MenuTraits>;
 
+// A window's device context from GetDC, released with ReleaseDC.
+class ScopedWindowDc {
+  public:
+    explicit ScopedWindowDc(HWND hwnd) : hwnd_(hwnd), dc_(::GetDC(hwnd)) {}
+    ~ScopedWindowDc() {
+        if (dc_ != nullptr) {
+            ::ReleaseDC(hwnd_, dc_);
+        }
+    }
+    ScopedWindowDc(const ScopedWindowDc&) = delete;
+    ScopedWindowDc& operator=(const ScopedWindowDc&) = delete;
+    HDC Get() const { return dc_; }
+
+  private:
+    HWND hwnd_;
+    HDC dc_;
+};
+
+// A paint cycle: BeginPaint at the start of the scope, EndPaint at its end.
+class ScopedPaint {
+  public:
+    explicit ScopedPaint(HWND hwnd) : hwnd_(hwnd), dc_(::BeginPaint(hwnd, &ps_)) {}
+    ~ScopedPaint() { ::EndPaint(hwnd_, &ps_); }
+    ScopedPaint(const ScopedPaint&) = delete;
+    ScopedPaint& operator=(const ScopedPaint&) = delete;
+    HDC Get() const { return dc_; }
+
+  private:
+    HWND hwnd_;
+    PAINTSTRUCT ps_{};
+    HDC dc_;
+};
+
 // Selects an object into a device context for the lifetime of the scope.
 class ScopedSelect {
   public:

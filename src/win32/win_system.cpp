@@ -164,16 +164,23 @@ ProcessExit Win32Launcher::Run(const std::string& path, const std::string& comma
 
 namespace {
 
+struct AddrInfoTraits {
+    static ADDRINFOW* Invalid() { return nullptr; }
+    static void Close(ADDRINFOW* list) { ::FreeAddrInfoW(list); }
+};
+using ScopedAddrInfo = Scoped<ADDRINFOW*, AddrInfoTraits>;
+
 bool AddressesOf(const std::wstring& name, int flags, std::vector<Address>& out) {
     ADDRINFOW hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = flags;
-    ADDRINFOW* list = nullptr;
-    if (::GetAddrInfoW(name.c_str(), nullptr, &hints, &list) != 0) {
+    ADDRINFOW* found = nullptr;
+    if (::GetAddrInfoW(name.c_str(), nullptr, &hints, &found) != 0) {
         return false;
     }
-    for (const ADDRINFOW* ai = list; ai != nullptr; ai = ai->ai_next) {
+    const ScopedAddrInfo list(found);
+    for (const ADDRINFOW* ai = list.Get(); ai != nullptr; ai = ai->ai_next) {
         Address a;
         if (ai->ai_family == AF_INET && ai->ai_addrlen >= sizeof(sockaddr_in)) {
             const auto* sin = reinterpret_cast<const sockaddr_in*>(ai->ai_addr);
@@ -186,7 +193,6 @@ bool AddressesOf(const std::wstring& name, int flags, std::vector<Address>& out)
             out.push_back(a);
         }
     }
-    ::FreeAddrInfoW(list);
     return true;
 }
 

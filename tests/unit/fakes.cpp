@@ -102,8 +102,11 @@ void FakeResolver::AddV6(const std::string& name, std::vector<std::uint8_t> byte
     table[name].push_back(addr);
 }
 
-void FakeView::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-    journal->push_back("box " + caption + "|" + text + "|" + std::to_string(style));
+void FakeView::MessageBox(const std::string& text, const std::string& caption, BoxKind kind) {
+    const char* name = kind == BoxKind::Error      ? "error"
+                       : kind == BoxKind::Question ? "question"
+                                                   : "information";
+    journal->push_back("box " + caption + "|" + text + "|" + name);
     if (onBox) {
         onBox();
     }

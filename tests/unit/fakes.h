@@ -84,9 +84,9 @@ struct FakeResolver : Resolver {
 struct FakeView : LogonView {
     std::string user;
     std::string password;
-    Journal* journal = nullptr;   // "box Caption|text|style", "close"
+    Journal* journal = nullptr;   // "box Caption|text|kind", "close"
     std::function<void()> onBox;  // runs while a box is open
-    void MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
+    void MessageBox(const std::string& text, const std::string& caption, BoxKind kind) override;
     void CloseWindow() override { journal->push_back("close"); }
     std::string UserText() override { return user; }
     std::string PasswordText() override { return password; }

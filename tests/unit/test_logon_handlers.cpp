@@ -3,6 +3,7 @@
 
 #include "fakes.h"
 #include "logon_handlers.h"
+#include "version.h"
 
 namespace pelmar {
 namespace {
@@ -42,14 +43,14 @@ TEST_F(HandlerFixture, ServerTestComesFirstAndNamesTheFile) {
     const std::string msg =
         std::string("Definierter Server: srv01\nim File: ") + kIni + "\nist nicht verfügbar!";
     EXPECT_EQ(acceptPB_Clicked(session), NOSERVER);
-    EXPECT_EQ(sys.journal, (Lines{"line: " + msg, "box Fehler|" + msg + "|16", "close"}));
+    EXPECT_EQ(sys.journal, (Lines{"line: " + msg, "box Fehler|" + msg + "|error", "close"}));
 }
 
 TEST_F(HandlerFixture, ServerTestWithoutFile) {
     session.server_connect = false;
     session.file = "";
     EXPECT_EQ(passwordLE_EditingFinished(session), NOSERVER);
-    EXPECT_EQ(sys.Boxes(), (Lines{"box Fehler|Server: srv01 nicht verfügbar!|16", "close"}));
+    EXPECT_EQ(sys.Boxes(), (Lines{"box Fehler|Server: srv01 nicht verfügbar!|error", "close"}));
 }
 
 TEST_F(HandlerFixture, ServerBoxTakingTheFocusDoesNotShowItAgain) {
@@ -86,14 +87,14 @@ TEST_F(HandlerFixture, AboutBoxLetsTheFieldHandlerRun) {
         EXPECT_EQ(passwordLE_EditingFinished(session), 0);
     };
     showAboutBoxAction_Triggered(session);
-    EXPECT_EQ(sys.Boxes()[0], "box About|" + AboutText() + "|32");
+    EXPECT_EQ(sys.Boxes()[0], "box About|" + AboutText() + "|question");
     EXPECT_EQ(sys.NetCalls().size(), 1u);
 }
 
 TEST_F(HandlerFixture, AcceptWithMissingCredentialsShowsOkBox) {
     sys.view.password = "";
     EXPECT_EQ(acceptPB_Clicked(session), std::nullopt);
-    EXPECT_EQ(sys.journal, Lines{"box OK|Kennwort fehlt!|64"});
+    EXPECT_EQ(sys.journal, Lines{"box OK|Kennwort fehlt!|information"});
 }
 
 TEST_F(HandlerFixture, DisconnectNeedsNeitherFieldsNorServer) {
@@ -107,7 +108,7 @@ TEST_F(HandlerFixture, DisconnectNeedsNeitherFieldsNorServer) {
 TEST(AboutText, ThreeLines) {
     const std::string text = AboutText();
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
-    EXPECT_EQ(text.substr(text.rfind('\n') + 1), "Version: 2.0.8");
+    EXPECT_EQ(text.substr(text.rfind('\n') + 1), std::string("Version: ") + VERSION);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "fakes.h"
 #include "program.h"
+#include "version.h"
 
 namespace pelmar {
 namespace {
@@ -56,7 +57,7 @@ TEST_F(ProgramFixture, WindowGetsTheDefaultsAndTheStartTimeServerTest) {
 TEST_F(ProgramFixture, VersionReadsNothingAndResolvesNothing) {
     sys.SetFile(kIni, "broken\n");
     EXPECT_EQ(Run({"-version", "-verbinden", "-trennen"}, true), 0);
-    EXPECT_EQ(sys.streams.out, "Version: 2.0.8\n");
+    EXPECT_EQ(sys.streams.out, std::string("Version: ") + VERSION + "\n");
     EXPECT_EQ(sys.streams.err, "");
     EXPECT_TRUE(sys.fs.statCalls.empty());
     EXPECT_TRUE(sys.resolver.queries.empty());

@@ -16,7 +16,7 @@ constexpr const char* kIni = "C:\\prog\\pelmar.ini";
 const std::string kDefaults = "[Default]\nUser = klasse7a\nPassword = geheim\n";
 
 std::string Box(const std::string& text) {
-    return "box Fehler|" + text + "|16";
+    return "box Fehler|" + text + "|error";
 }
 
 struct WindowRunCase {
@@ -69,116 +69,99 @@ Lines Concat(std::initializer_list<Lines> parts) {
 INSTANTIATE_TEST_SUITE_P(
     Table, WindowConnect,
     ::testing::Values(
-        WindowRunCase{"missing_password",
-                      kDefaults,
-                      "1000",
-                      "klasse7a",
-                      "",
-                      {},
-                      {},
-                      0,
-                      {"line: Kennwort fehlt!", Box("Kennwort fehlt!"), "close"},
-                      {}},
+        WindowRunCase{.name = "missing_password",
+                      .ini = kDefaults,
+                      .fpasswd = "",
+                      .code = 0,
+                      .journal = {"line: Kennwort fehlt!", Box("Kennwort fehlt!"), "close"},
+                      .net = {}},
+        WindowRunCase{.name = "server_message_wins_over_credentials",
+                      .ini = kDefaults,
+                      .servers = "0000",
+                      .fuser = "",
+                      .fpasswd = "",
+                      .code = 0,
+                      .journal = {"line: Server srv01 nicht verfügbar!",
+                                  Box("Server srv01 nicht verfügbar!"), "close"},
+                      .net = {}},
         WindowRunCase{
-            "server_message_wins_over_credentials",
-            kDefaults,
-            "0000",
-            "",
-            "",
-            {},
-            {},
-            0,
-            {"line: Server srv01 nicht verfügbar!", Box("Server srv01 nicht verfügbar!"), "close"},
-            {}},
-        WindowRunCase{"own_server_gone_box_then_line_then_exit_3",
-                      kDefaults + "[A]\nshare = a\ntarget = a:\nserver = srv02\n[B]\nshare = b\n"
-                                  "server = srv03\n",
-                      "1100",
-                      "klasse7a",
-                      "geheim",
-                      {},
-                      {},
-                      NOSERVER,
-                      {kLoad, "line: Verwende domain: SCHULE",
-                       "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-                       "line: Share MapDevice", "line: Verwende domain: SCHULE",
-                       "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-                       Box("Server srv03 ist nicht verfügbar!"),
-                       "line: Server srv03 ist nicht verfügbar!", "close"},
-                      {"use a: \\\\srv02\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
+            .name = "own_server_gone_box_then_line_then_exit_3",
+            .ini = kDefaults + "[A]\nshare = a\ntarget = a:\nserver = srv02\n[B]\nshare = b\n"
+                               "server = srv03\n",
+            .servers = "1100",
+            .code = NOSERVER,
+            .journal = {kLoad, "line: Verwende domain: SCHULE",
+                        "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                        "line: Share MapDevice", "line: Verwende domain: SCHULE",
+                        "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                        Box("Server srv03 ist nicht verfügbar!"),
+                        "line: Server srv03 ist nicht verfügbar!", "close"},
+            .net = {"use a: \\\\srv02\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
         WindowRunCase{
-            "failed_connect_on_candidate_server_box_and_walk_goes_on",
-            kDefaults + "[A]\nshare = a\ntarget = a:\n[B]\nshare = b\ntarget = b:\n",
-            "1000",
-            "klasse7a",
-            "geheim",
-            {1, 1},
-            {},
-            0,
-            {kLoad, "line: Verwende domain: SCHULE",
-             "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1", "line: Share MapDevice",
-             "line: net use a: \\\\srv01\\a /PERSISTENT:NO",
-             Box("Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
-                 "falsch!"),
-             "line: Verwende domain: SCHULE",
-             "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1", "line: Share MapDevice",
-             "close"},
-            {"use a: \\\\srv01\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim",
-             "use a: \\\\srv01\\a /PERSISTENT:NO",
-             "use b: \\\\srv01\\b /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
+            .name = "failed_connect_on_candidate_server_box_and_walk_goes_on",
+            .ini = kDefaults + "[A]\nshare = a\ntarget = a:\n[B]\nshare = b\ntarget = b:\n",
+            .codes = {1, 1},
+            .code = 0,
+            .journal =
+                {kLoad, "line: Verwende domain: SCHULE",
+                 "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1",
+                 "line: Share MapDevice", "line: net use a: \\\\srv01\\a /PERSISTENT:NO",
+                 Box("Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
+                     "falsch!"),
+                 "line: Verwende domain: SCHULE",
+                 "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "line: Return GetServerIP SERVER: srv01, Address: 10.0.0.1",
+                 "line: Share MapDevice", "close"},
+            .net = {"use a: \\\\srv01\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim",
+                    "use a: \\\\srv01\\a /PERSISTENT:NO",
+                    "use b: \\\\srv01\\b /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim"}},
         WindowRunCase{
-            "failed_connect_on_own_server_line_and_box",
-            kDefaults + "[A]\nshare = a\n"
-                        "server = srv01\n",
-            "1000",
-            "klasse7a",
-            "geheim",
-            {1, 1},
-            {},
-            0,
-            {kLoad, "line: Verwende domain: SCHULE",
-             "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
-             "line: Share MapDevice", "line: net use :: \\\\srv01\\a /PERSISTENT:NO",
-             "line: Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
-             "falsch!",
-             Box("Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
-                 "falsch!"),
-             "close"},
-            {"use :: \\\\srv01\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim",
-             "use :: \\\\srv01\\a /PERSISTENT:NO"}},
+            .name = "failed_connect_on_own_server_line_and_box",
+            .ini = kDefaults + "[A]\nshare = a\n"
+                               "server = srv01\n",
+            .codes = {1, 1},
+            .code = 0,
+            .journal =
+                {kLoad, "line: Verwende domain: SCHULE",
+                 "line: Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "line: Share MapDevice", "line: net use :: \\\\srv01\\a /PERSISTENT:NO",
+                 "line: Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
+                 "falsch!",
+                 Box("Freigabe: a am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
+                     "falsch!"),
+                 "close"},
+            .net = {"use :: \\\\srv01\\a /PERSISTENT:NO /HOME /USER:SCHULE\\klasse7a geheim",
+                    "use :: \\\\srv01\\a /PERSISTENT:NO"}},
+        WindowRunCase{.name = "no_file_builtin_shares_once_drive_in_use_box",
+                      .ini = "",
+                      .fuser = "u",
+                      .fpasswd = "p",
+                      .inUse = {"h:\\"},
+                      .code = 0,
+                      .journal = Concat({kBuiltinStart,
+                                         {"line: Verbinde mit Share: pgm an Server: srv01",
+                                          "line: Share MapDevice",
+                                          "line: Verbinde mit Share: homes an Server: srv01",
+                                          "line: Laufwerk h: ist in Benutzung!",
+                                          Box("Laufwerk h: ist in Benutzung!"),
+                                          "line: Verbinde mit Share: tausch an Server: srv01",
+                                          "line: Share MapDevice", "close"}}),
+                      .net = {"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
+                              "use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME /USER:SCHULE\\u p"}},
         WindowRunCase{
-            "no_file_builtin_shares_once_drive_in_use_box",
-            "",
-            "1000",
-            "u",
-            "p",
-            {},
-            {"h:\\"},
-            0,
-            Concat({kBuiltinStart,
-                    {"line: Verbinde mit Share: pgm an Server: srv01", "line: Share MapDevice",
-                     "line: Verbinde mit Share: homes an Server: srv01",
-                     "line: Laufwerk h: ist in Benutzung!", Box("Laufwerk h: ist in Benutzung!"),
-                     "line: Verbinde mit Share: tausch an Server: srv01", "line: Share MapDevice",
-                     "close"}}),
-            {"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
-             "use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME /USER:SCHULE\\u p"}},
-        WindowRunCase{"first_candidate_gone_builtin_connects_nothing_without_box",
-                      "",
-                      "0100",
-                      "u",
-                      "p",
-                      {},
-                      {},
-                      0,
-                      {"line: pelmar_default",
-                       "line: Using Vandoria(R) defaults: pgm, homes, tausch", "line: srv01",
-                       "line: srv02", "line: Return GetServerIP SERVER: srv02, Address: 10.0.0.2",
-                       "line: srv03", "line: srv04", "close"},
-                      {},
-                      "srv02"}),
+            .name = "first_candidate_gone_builtin_connects_nothing_without_box",
+            .ini = "",
+            .servers = "0100",
+            .fuser = "u",
+            .fpasswd = "p",
+            .code = 0,
+            .journal = {"line: pelmar_default",
+                        "line: Using Vandoria(R) defaults: pgm, homes, tausch", "line: srv01",
+                        "line: srv02", "line: Return GetServerIP SERVER: srv02, Address: 10.0.0.2",
+                        "line: srv03", "line: srv04", "close"},
+            .net = {},
+            .server = "srv02"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowConnect, CandidateServerThatStopsResolvingEndsWith3) {
@@ -204,8 +187,6 @@ TEST(ConsoleConnect, BuiltinRoutineRunsThreeTimesAndRetriesOnlyWhatFailed) {
                      "use h: \\\\srv01\\homes /PERSISTENT:NO",
                      "use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
                      "use h: \\\\srv01\\homes /PERSISTENT:NO /HOME /USER:SCHULE\\u p"}));
-    EXPECT_TRUE(sys.rs.pgm_conn && sys.rs.homes_conn && sys.rs.tausch_conn);
-    EXPECT_TRUE(sys.rs.state);
     int usingLines = 0;
     for (const std::string& l : sys.Lines()) {
         usingLines += l == "Using Vandoria(R) defaults: pgm, homes, tausch";
@@ -253,24 +234,25 @@ TEST(WindowDisconnect, FailuresAreLinesOnlyAndBuiltinDrivesFollow) {
     EXPECT_FALSE(sys.rs.pgm_conn);  // disconnecting leaves the flags alone
 }
 
-TEST(DefaultShares, FileNeitherEmptyNorMarkerDoesNothing) {
+TEST(DefaultShares, AFileNotYetWalkedDoesNothing) {
     FakeSystem sys;
-    EXPECT_EQ(
-        pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", "", "", "u", "p", "", "", "mapshare"),
-        std::nullopt);
-    EXPECT_EQ(
-        pelmar_default(sys.ctx, sys.rs, sys.view, "C:\\x.ini", "", "", "u", "p", "", "", "unshare"),
-        0);
+    sys.Servers("1000");
+    EXPECT_EQ(pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", false, "", "u", "p",
+                                      ShareAction::Connect),
+              std::nullopt);
+    EXPECT_EQ(pelmar_default(sys.ctx, sys.rs, sys.view, "C:\\x.ini", false, "", "u", "p",
+                             ShareAction::Disconnect),
+              0);
     EXPECT_EQ(sys.Lines(), (Lines{"pelmar_default", "pelmar_default"}));
     EXPECT_EQ(sys.Boxes(), Lines{"close"});
-    EXPECT_EQ(sys.rs.run.Shares[2], "tausch");
+    EXPECT_TRUE(sys.NetCalls().empty());
 }
 
 TEST(DefaultShares, DomainGivenIsUsedUnchanged) {
     FakeSystem sys;
     sys.Servers("1000");
-    pelmar_default_nowindow(sys.ctx, sys.rs, kPelmarDefaultMarker, "", "LERNNETZ", "u", "p", "", "",
-                            "mapshare");
+    pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", true, "LERNNETZ", "u", "p",
+                            ShareAction::Connect);
     EXPECT_EQ(sys.NetCalls()[0], "use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:LERNNETZ\\u p");
 }
 

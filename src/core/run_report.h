@@ -1,0 +1,67 @@
+// What the user and the admin are told during a connect or disconnect run. This is all that
+// differs between the window and the console variants of the runs: the window shows a failure
+// in the "Fehler" box too and closes before the run ends; the console writes lines only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "context.h"
+#include "system.h"
+
+namespace pelmar {
+
+class RunReport {
+  public:
+    virtual ~RunReport() = default;
+    // The run does not start: a field is empty, or the default server does not resolve.
+    virtual void Refused(const std::string& msg) = 0;
+    // A section's server does not resolve (`candidate`: the first built-in candidate, taken
+    // for a section without a server of its own); the run ends with NOSERVER.
+    virtual void ServerGone(const std::string& server, bool candidate) = 0;
+    // Connecting a section's share failed; the walk goes on.
+    virtual void ConnectFailed(const std::string& share, const std::string& server,
+                               bool candidate) = 0;
+    // A built-in share's drive letter is in use.
+    virtual void DriveInUse(const std::string& msg) = 0;
+    // The run ends: the window closes.
+    virtual void Close() = 0;
+    // The built-in share routine is through: the window variant closes and ends the run
+    // (exit code 0); the console variant goes back to its caller (nullopt).
+    virtual std::optional<int> AfterBuiltinShares() = 0;
+};
+
+class WindowReport final : public RunReport {
+  public:
+    WindowReport(Context& ctx, Ui& window) : ctx_(ctx), window_(window) {}
+    void Refused(const std::string& msg) override;
+    void ServerGone(const std::string& server, bool candidate) override;
+    void ConnectFailed(const std::string& share, const std::string& server,
+                       bool candidate) override;
+    void DriveInUse(const std::string& msg) override;
+    void Close() override { window_.CloseWindow(); }
+    std::optional<int> AfterBuiltinShares() override;
+
+  private:
+    void msgError(const std::string& msg) { window_.MessageBox(msg, "Fehler", BoxKind::Error); }
+
+    Context& ctx_;
+    Ui& window_;
+};
+
+class ConsoleReport final : public RunReport {
+  public:
+    explicit ConsoleReport(Context& ctx) : ctx_(ctx) {}
+    void Refused(const std::string& msg) override;
+    void ServerGone(const std::string& server, bool candidate) override;
+    void ConnectFailed(const std::string& share, const std::string& server,
+                       bool candidate) override;
+    void DriveInUse(const std::string& msg) override;
+    void Close() override {}
+    std::optional<int> AfterBuiltinShares() override { return std::nullopt; }
+
+  private:
+    Context& ctx_;
+};
+
+}  // namespace pelmar

@@ -1,0 +1,36 @@
+// The walk of the connect and disconnect runs over the settings file's share sections.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "context.h"
+#include "logon_defaults.h"
+#include "run_state.h"
+
+namespace pelmar {
+
+// A section for another platform: a part after the first "-" that contains "lin" in any
+// letter case. Returns the two parts for the debug line, or nothing.
+bool IsLinuxSection(const std::string& sec, std::string& parts);
+// False for the sections the runs pass over: "Default" and "DEFAULT" (named in a debug line
+// when nameDefaults is set) and sections for another platform (named in a debug line).
+bool IsShareSection(Context& ctx, const std::string& sec, bool nameDefaults);
+
+struct WalkEnd {
+    std::optional<int> code;  // set where the run ends in the walk (a file that cannot be
+                              // loaded, a server that does not resolve)
+    bool walked = false;      // the settings file was gone through to its end
+    ShareEntry last;          // the share section processed last (no share when there was none)
+};
+
+// Loads `file` afresh and hands the entry of every share section, in file order, to `each`,
+// which returns an exit code where the run ends there. Without a file nothing is walked. The
+// disconnect run reads [Default]'s domain before it lists the sections: a file without
+// [Default] gains that section then, and the walk names it in a debug line.
+WalkEnd WalkShareSections(Context& ctx, const std::string& file, ShareAction action,
+                          const std::string& fuser, const std::string& fpasswd,
+                          const std::function<std::optional<int>(const ShareEntry&)>& each);
+
+}  // namespace pelmar
