@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the core's unit tests
 # (native, AddressSanitizer and UBSan), a bounded fuzzing run of the settings reader, the
-# checks of both Windows programs, the end-to-end tests of pelmar.exe under Wine, the window
-# tests under Xvfb, the installer test and a build with another version number. Closes with
-# "N passed, N failed" over the suites.
+# settings checker pelmar-check (native), the checks of the Windows programs, the end-to-end
+# tests of pelmar.exe and pelmar-check.exe under Wine, the window tests under Xvfb, the
+# installer test and a build with another version number. Closes with "N passed, N failed"
+# over the suites.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
@@ -27,6 +28,7 @@ suite() {
 
 suite "core unit tests" ctest --preset native --output-on-failure
 suite "settings reader fuzzing" bash tests/fuzz/run_fuzzer.sh build/native
+suite "pelmar-check (native)" python3 tests/check/run_check.py build/native
 suite "Windows binaries" python3 tests/check_binaries.py build/win64 build/win32
 suite "end-to-end under Wine" python3 tests/e2e/run_e2e.py build/win64
 if [ -f tests/gui/run_gui.py ]; then

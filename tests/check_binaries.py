@@ -119,12 +119,31 @@ def check(path, expect_64bit, version):
     return problems
 
 
+def check_checker(path, expect_64bit):
+    """pelmar-check.exe: a console program that loads only what every start needs."""
+    pe = PE(path.read_bytes())
+    problems = []
+    if pe.subsystem != 3:
+        problems.append(f"subsystem {pe.subsystem}, not the Windows console (3)")
+    if pe.pe32plus != expect_64bit:
+        problems.append("wrong architecture")
+    if sorted(pe.imports()) != START_DLLS:
+        problems.append(f"imports {sorted(pe.imports())}, not only {START_DLLS}")
+    return problems
+
+
 def main():
     passed = failed = 0
     for build in sys.argv[1:]:
         exe = pathlib.Path(build) / "src" / "win32" / "pelmar.exe"
         problems = check(exe, expect_64bit="win64" in build, version=project_version(build))
         print(("PASS " if not problems else "FAIL ") + str(exe))
+        for p in problems:
+            print("    " + p)
+        passed, failed = passed + (not problems), failed + bool(problems)
+        checker = pathlib.Path(build) / "src" / "win32" / "pelmar-check.exe"
+        problems = check_checker(checker, expect_64bit="win64" in build)
+        print(("PASS " if not problems else "FAIL ") + str(checker))
         for p in problems:
             print("    " + p)
         passed, failed = passed + (not problems), failed + bool(problems)

@@ -13,53 +13,30 @@ enum class FoundAs { None, AsWritten, LowerCase };
 struct Found {
     std::string value;
     FoundAs as = FoundAs::None;
+    KeyOrigin from;
 };
 
 // Reads an alias in [Default], then [default], then its lower-case form in both.
-Found ReadFourPlaces(SettingsDocument& cfg, const std::string& alias) {
+Found ReadFourPlaces(Context& ctx, SettingsDocument& cfg, const std::string& alias) {
     const std::string lower = ToLower(alias);
     const std::pair<const char*, const std::string*> places[] = {
         {"Default", &alias}, {"default", &alias}, {"Default", &lower}, {"default", &lower}};
     for (size_t i = 0; i < 4; ++i) {
+        ctx.log.PrintDevDebug(
+            Format("Search for %s and key: %s ", {places[i].first, *places[i].second}));
         std::string value = cfg.Value(places[i].first, *places[i].second);
         if (!value.empty()) {
-            return {value, i < 2 ? FoundAs::AsWritten : FoundAs::LowerCase};
+            return {value,
+                    i < 2 ? FoundAs::AsWritten : FoundAs::LowerCase,
+                    {places[i].first, *places[i].second}};
         }
     }
     return {};
 }
 
-std::string FindUser(Context& ctx, SettingsDocument& cfg) {
-    for (const std::string alias : {"User", "UserName", "Benutzer", "Username"}) {
-        const std::string lower = ToLower(alias);
-        ctx.log.PrintDevDebug(Format("Search for Default and key: %s ", {alias}));
-        std::string value = cfg.Value("Default", alias);
-        if (value.empty()) {
-            ctx.log.PrintDevDebug(Format("Search for default and key: %s ", {alias}));
-            value = cfg.Value("default", alias);
-        }
-        if (value.empty()) {
-            ctx.log.PrintDevDebug(Format("Search for Default and key: %s ", {lower}));
-            value = cfg.Value("Default", lower);
-            ctx.log.PrintDevDebug(Format("Search for key: %s ", {lower}));
-        }
-        if (value.empty()) {
-            ctx.log.PrintDevDebug(Format("Search for default and key: %s ", {lower}));
-            value = cfg.Value("default", lower);
-            ctx.log.PrintDevDebug(Format("Search for key: %s ", {lower}));
-        }
-        if (!value.empty()) {
-            ctx.log.PrintDevDebug(Format("Default User: %s", {value}));
-            return value;
-        }
-    }
-    return "";
-}
-
 Found FindAlias(Context& ctx, SettingsDocument& cfg, std::initializer_list<const char*> aliases) {
     for (const std::string alias : aliases) {
-        ctx.log.PrintDevDebug(Format("Search for key: %s ", {alias}));
-        Found found = ReadFourPlaces(cfg, alias);
+        Found found = ReadFourPlaces(ctx, cfg, alias);
         if (found.as != FoundAs::None) {
             return found;
         }
@@ -69,37 +46,71 @@ Found FindAlias(Context& ctx, SettingsDocument& cfg, std::initializer_list<const
 
 }  // namespace
 
+LogonDefaults ReadDefaults(Context& ctx, SettingsDocument& cfg) {
+    LogonDefaults d;
+    const Found user = FindAlias(ctx, cfg, {"User", "UserName", "Benutzer", "Username"});
+    if (user.as != FoundAs::None) {
+        ctx.log.PrintDevDebug(Format("Default User: %s", {user.value}));
+    }
+    d.duser = user.value;
+    d.duserFrom = user.from;
+
+    const Found srv = FindAlias(ctx, cfg, {"Server", "ServerName", "Srv"});
+    if (srv.as == FoundAs::AsWritten) {
+        ctx.log.PrintDevDebug(Format("Default Server: %s", {srv.value}));
+    } else if (srv.as == FoundAs::LowerCase) {
+        ctx.log.PrintDebug(Format("Default Server: %s", {srv.value}));
+    }
+    d.dserver = srv.value;
+    d.dserverFrom = srv.from;
+
+    const Found pass = FindAlias(ctx, cfg, {"Password", "Pass", "Passwd", "Kennwort", "Passwort"});
+    if (pass.as != FoundAs::None) {
+        d.dpass = pass.value;
+        d.dpassFrom = pass.from;
+        ctx.log.PrintDevDebug(Format("Default Password: %s", {""}));
+    }
+    return d;
+}
+
 std::optional<LogonDefaults> GetDefaults(Context& ctx) {
     LogonDefaults d;
-    d.file = Get_file(ctx);
-    std::string server;
-    if (d.file.empty()) {
+    const std::string file = Get_file(ctx);
+    if (file.empty()) {
         ctx.log.PrintDebug("no settings found.");
     } else {
-        ctx.log.PrintInfo(Format("Filename is: %s", {d.file}));
-        std::optional<SettingsDocument> cfg = ReadSettings(ctx, d.file);
+        ctx.log.PrintInfo(Format("Filename is: %s", {file}));
+        std::optional<SettingsDocument> cfg = ReadSettings(ctx, file);
         if (!cfg) {
             return std::nullopt;
         }
-        d.duser = FindUser(ctx, *cfg);
+        d = ReadDefaults(ctx, *cfg);
+    }
+    d.file = file;
+    if (d.dserver.empty()) {
+        d.dserver = build::kDefaultServer;
+    }
+    return d;
+}
 
-        const Found srv = FindAlias(ctx, *cfg, {"Server", "ServerName", "Srv"});
-        if (srv.as == FoundAs::AsWritten) {
-            ctx.log.PrintDevDebug(Format("Default Server: %s", {srv.value}));
-        } else if (srv.as == FoundAs::LowerCase) {
-            ctx.log.PrintDebug(Format("Default Server: %s", {srv.value}));
-        }
-        server = srv.value;
-
-        const Found pass =
-            FindAlias(ctx, *cfg, {"Password", "Pass", "Passwd", "Kennwort", "Passwort"});
-        if (pass.as != FoundAs::None) {
-            d.dpass = pass.value;
-            ctx.log.PrintDevDebug(Format("Default Password: %s", {""}));
+std::string ShareKeyField(const std::string& key) {
+    for (const auto& [alias, field] : ShareKeyAliases()) {
+        if (alias == key) {
+            return field;
         }
     }
-    d.dserver = server.empty() ? build::kDefaultServer : server;
-    return d;
+    return "";
+}
+
+const std::vector<std::pair<std::string, std::string>>& ShareKeyAliases() {
+    static const std::vector<std::pair<std::string, std::string>> aliases = {
+        {"domain", "domain"},     {"share", "share"},       {"freigabe", "share"},
+        {"target", "target"},     {"laufwerk", "target"},   {"targetathome", "targetathome"},
+        {"user", "user"},         {"username", "user"},     {"benuzter", "user"},
+        {"benuztername", "user"}, {"server", "server"},     {"srv", "server"},
+        {"servername", "server"}, {"password", "password"}, {"pass", "password"},
+        {"passwd", "password"},   {"passwort", "password"}};
+    return aliases;
 }
 
 ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Section,
@@ -110,34 +121,30 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
     // one name in two letter cases) the one written last wins.
     for (const auto& [name, value] : cfg.AllKeys(Section)) {
         const std::string key = ToLower(name);
+        const std::string field = ShareKeyField(key);
         const std::string lower = ToLower(value);
-        if (key == "domain") {
+        if (field == "domain") {
             ctx.log.PrintDevDebug(Format("set domain to %s\n", {value}));
             e.domain = value;
-        } else if (key == "share" || key == "freigabe") {
+        } else if (field == "share") {
             ctx.log.PrintDevDebug(Format("set share to %s\n", {value}));
             e.share = lower;
-        } else if (key == "target" || key == "laufwerk") {
+        } else if (field == "target") {
             ctx.log.PrintDevDebug(Format("set target to %s\n", {value}));
             e.target = lower;
-        } else if (key == "targetathome") {
+        } else if (field == "targetathome") {
             ctx.log.PrintDebug(Format("set TargetAtHome to %s\n", {value}));
             e.targetathome = lower;
-        } else if (key == "user" || key == "username" || key == "benuzter" ||
-                   key == "benuztername") {
+        } else if (field == "user") {
             ctx.log.PrintDevDebug(Format("set user to %s\n", {value}));
             e.user = lower;
-        } else if (key == "server" || key == "srv" || key == "servername") {
+        } else if (field == "server") {
             ctx.log.PrintDevDebug(Format("Setze server to %s\n", {value}));
             e.server = lower;
-        } else if (key == "password") {
-            ctx.log.PrintDevDebug(Format("Set password to ....%s\n", {""}));
-            e.password = value;
-        } else if (key == "pass" || key == "passwd") {
-            ctx.log.PrintDevDebug(Format("Setze passwort ....%s\n", {""}));
-            e.password = value;
-        } else if (key == "passwort") {
-            ctx.log.PrintDevDebug(Format("Setze passwort .....%s\n", {""}));
+        } else if (field == "password") {
+            ctx.log.PrintDevDebug(key == "password"   ? "Set password to ....\n"
+                                  : key == "passwort" ? "Setze passwort .....\n"
+                                                      : "Setze passwort ....\n");
             e.password = value;
         }
     }

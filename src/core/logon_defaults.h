@@ -3,17 +3,26 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "context.h"
 #include "settings_document.h"
 
 namespace pelmar {
 
+// Where a value was found: a section and a key ("" when nowhere).
+struct KeyOrigin {
+    std::string section;
+    std::string key;
+};
+
 struct LogonDefaults {
     std::string duser;
     std::string dpass;
     std::string dserver;
     std::string file;  // the settings file found, "" when none
+    KeyOrigin duserFrom, dpassFrom, dserverFrom;
 };
 
 struct ShareEntry {
@@ -30,6 +39,14 @@ struct ShareEntry {
 // Finds and reads the settings file. nullopt when the file cannot be loaded (the fatal line
 // is written; the caller ends with exit code 1).
 std::optional<LogonDefaults> GetDefaults(Context& ctx);
+// The logon defaults of a loaded settings file (GetDefaults without the file's search).
+LogonDefaults ReadDefaults(Context& ctx, SettingsDocument& cfg);
+
+// The key names of a share section, lower case, and the field each one sets ("user",
+// "password"...).
+const std::vector<std::pair<std::string, std::string>>& ShareKeyAliases();
+// The field a lower-case share-section key name sets; "" for a name that sets none.
+std::string ShareKeyField(const std::string& key);
 
 ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Section,
                    const std::string& fuser, const std::string& fpasswd,

@@ -125,30 +125,44 @@ std::string CheckTarget(const std::string& target) {
     return result == ":" ? "::" : result;
 }
 
-bool MapDevice(Context& ctx, const std::string& server, std::string share,
+std::vector<std::string> MapArguments(const std::string& server, std::string share,
+                                      const std::string& domain, const std::string& username,
+                                      const std::string& password, const std::string& target) {
+    if (share == "home") {
+        share = username;
+    }
+    const std::string account = domain.empty() ? username : domain + "\\" + username;
+    return {"use",
+            CheckTarget(target),
+            "\\\\" + server + "\\" + share,
+            "/PERSISTENT:NO",
+            "/HOME",
+            "/USER:" + account,
+            password};
+}
+
+bool MapDevice(Context& ctx, const std::string& server, const std::string& share,
                const std::string& domain, const std::string& username, const std::string& password,
-               std::string target) {
+               const std::string& target) {
     ctx.log.PrintDebug("Share MapDevice");
     const std::string debugout = "Server: " + server + ", Share: " + share + ", Domain: " + domain +
                                  ", Username: " + username + ", Target: " + target;
     ctx.log.PrintDevDebug(debugout);
-    target = CheckTarget(target);
-    if (share == "home") {
-        share = username;
-    }
-    const std::string options = "/PERSISTENT:NO";
-    const std::string sharePath = "\\\\" + server + "\\" + share;
-    const std::string account = domain.empty() ? username : domain + "\\" + username;
+    const std::vector<std::string> args =
+        MapArguments(server, share, domain, username, password, target);
+    const std::string& drive = args[1];
+    const std::string& sharePath = args[2];
+    const std::string& options = args[3];
     const std::string cmd =
         domain.empty()
-            ? "net use " + target + " " + sharePath + " /HOME " + options + " /USER:" + username
-            : "net use " + target + " " + sharePath + " " + options + " /HOME /USER:" + account;
+            ? "net use " + drive + " " + sharePath + " /HOME " + options + " /USER:" + username
+            : "net use " + drive + " " + sharePath + " " + options + " /HOME " + args[5];
     ctx.log.PrintDevDebug(cmd);
-    if (RunNet(ctx, {"use", target, sharePath, options, "/HOME", "/USER:" + account, password})) {
+    if (RunNet(ctx, args)) {
         return true;
     }
-    ctx.log.PrintDebug("net use " + target + " " + sharePath + " " + options);
-    return RunNet(ctx, {"use", target, sharePath, options});
+    ctx.log.PrintDebug("net use " + drive + " " + sharePath + " " + options);
+    return RunNet(ctx, {"use", drive, sharePath, options});
 }
 
 bool UnshareDevice(Context& ctx, const std::string& target) {

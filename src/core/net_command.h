@@ -28,9 +28,14 @@ std::string LocateNet(FileSystem& fs, const std::string& pathValue);
 bool RunNet(Context& ctx, const std::vector<std::string>& args);
 
 std::string CheckTarget(const std::string& target);
-bool MapDevice(Context& ctx, const std::string& server, std::string share,
+// The arguments after "net" of MapDevice's first attempt (target normalised, the share "home"
+// replaced by the user name); the password is the last.
+std::vector<std::string> MapArguments(const std::string& server, std::string share,
+                                      const std::string& domain, const std::string& username,
+                                      const std::string& password, const std::string& target);
+bool MapDevice(Context& ctx, const std::string& server, const std::string& share,
                const std::string& domain, const std::string& username, const std::string& password,
-               std::string target);
+               const std::string& target);
 bool UnshareDevice(Context& ctx, const std::string& target);
 // True when the drive is free: its root folder cannot be opened.
 bool check_drive(Context& ctx, const std::string& drive);

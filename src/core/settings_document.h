@@ -12,7 +12,9 @@ namespace pelmar {
 
 struct SettingsKey {
     std::string name;
-    std::string value;  // raw, as read
+    std::string value;       // raw, as read
+    int line = 0;            // the line that set the value (0: added by a lookup)
+    bool continued = false;  // the value ended in "\" and took in the next line(s)
 };
 
 struct SettingsSection {
@@ -20,6 +22,7 @@ struct SettingsSection {
     std::vector<SettingsKey> keys;
     std::unordered_map<std::string, size_t> index;  // key name -> position, for large sections
     size_t longestName = 0;                         // the length of the longest key name
+    int line = 0;  // the line of its first header (0: the implicit "DEFAULT", or a lookup's)
 
     const SettingsKey* Find(const std::string& key) const;
     // Sets a key; an existing key keeps its place and takes the new value.

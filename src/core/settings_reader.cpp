@@ -20,14 +20,19 @@ class LineReader {
         const size_t end = nl == std::string_view::npos ? data_.size() : nl + 1;
         const std::string_view line = data_.substr(pos_, end - pos_);
         pos_ = end;
+        ++number_;
         return line;
     }
+
+    // The number of the line handed out last (the first line is 1).
+    int Number() const { return number_; }
 
     bool AtEnd() const { return pos_ >= data_.size(); }
 
   private:
     std::string_view data_;
     size_t pos_ = 0;
+    int number_ = 0;
 };
 
 // Error messages quote offending lines, and every quoted line passes through QuoteLine. A
@@ -147,6 +152,7 @@ class Parser {
     SettingsDocument doc_;
     SettingsSection* section_ = nullptr;
     int autoKey_ = 1;
+    bool continued_ = false;  // the value being read took in following lines after a "\"
     std::string error_;
 };
 
@@ -170,6 +176,9 @@ SettingsParse Parser::Run() {
                 return result;
             }
             section_ = &doc_.Section(name);
+            if (section_->line == 0) {
+                section_->line = lines_.Number();
+            }
             autoKey_ = 1;
             continue;
         }
@@ -214,11 +223,15 @@ bool Parser::ParseKeyLine(std::string_view line) {
     if (name.empty()) {
         return Fail("error creating new key: empty key name");
     }
+    const int number = lines_.Number();
     std::string value;
+    continued_ = false;
     if (!ReadValue(line, line.substr(delimiter + 1), value)) {
         return false;
     }
-    section_->Set(name, std::move(value));
+    SettingsKey& key = section_->Set(name, std::move(value));
+    key.line = number;
+    key.continued = continued_;
     return true;
 }
 
@@ -246,6 +259,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
     v = Trim(v);
     if (v.back() == '\\') {
         value = std::string(v.substr(0, v.size() - 1));
+        continued_ = true;
         ReadContinuation(value);
         return true;
     }
@@ -314,18 +328,31 @@ SettingsParse ParseSettings(std::string_view data) {
     return Parser(data).Run();
 }
 
-std::optional<SettingsDocument> ReadSettings(Context& ctx, const std::string& file) {
+std::optional<SettingsDocument> ReadSettings(Context& ctx, const std::string& file,
+                                             SettingsFileInfo* info) {
     FileRead read = ctx.fs.ReadFile(file);
     if (!read.ok) {
         ctx.log.PrintFatal(read.error + "\n");
         return std::nullopt;
     }
+    SettingsFileInfo found;
+    found.encoding = StartsWith(read.data, kUtf8Bom) ? SettingsFileInfo::Encoding::Utf8WithBom
+                                                     : SettingsFileInfo::Encoding::Utf8;
     // A file that is not UTF-8 was saved in the legacy code page (Notepad did so for years):
     // read as UTF-8, a "ü" in a password would become U+FFFD and the password would be wrong.
-    if (!StartsWith(read.data, kUtf8Bom) && !IsValidUtf8(read.data)) {
+    if (found.encoding == SettingsFileInfo::Encoding::Utf8 && !IsValidUtf8(read.data)) {
         read.data = ctx.ansi.ToUtf8(read.data);
+        found.encoding = SettingsFileInfo::Encoding::LegacyCodePage;
+        found.codePage = ctx.ansi.Number();
         ctx.log.PrintInfo(Format("settings file is not UTF-8: read in the ANSI code page %s",
-                                 {std::to_string(ctx.ansi.Number())}));
+                                 {std::to_string(found.codePage)}));
+    }
+    if (info != nullptr) {
+        for (size_t nl = read.data.find('\n'); nl != std::string::npos;
+             nl = read.data.find('\n', nl + 1)) {
+            (nl > 0 && read.data[nl - 1] == '\r' ? found.crlf : found.lf) = true;
+        }
+        *info = found;
     }
     SettingsParse parsed = ParseSettings(read.data);
     if (!parsed.ok) {

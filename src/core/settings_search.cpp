@@ -39,10 +39,11 @@ std::string ProgramFolder(Context& ctx) {
     return absolute;
 }
 
-std::string Get_file(Context& ctx) {
+std::vector<std::string> SettingsCandidates(Context& ctx) {
     const char* const sfile[] = {"pelmar.ini", ".pelmar.ini"};
     const std::vector<std::string> spath = {ProgramFolder(ctx),
                                             ctx.env.Get("USERPROFILE").value_or("")};
+    std::vector<std::string> candidates;
     for (const std::string& dir : spath) {
         if (dir.empty()) {
             continue;
@@ -51,9 +52,16 @@ std::string Get_file(Context& ctx) {
             const std::string searchfile = dir + "\\" + name;
             ctx.log.PrintDevDebug(
                 Format("Path: %s, File: %s, AbsolutePath: %s", {dir, name, searchfile}));
-            if (ctx.fs.Status(searchfile) != PathKind::None) {
-                return searchfile;
-            }
+            candidates.push_back(searchfile);
+        }
+    }
+    return candidates;
+}
+
+std::string Get_file(Context& ctx) {
+    for (const std::string& searchfile : SettingsCandidates(ctx)) {
+        if (ctx.fs.Status(searchfile) != PathKind::None) {
+            return searchfile;
         }
     }
     return "";

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "context.h"
 
@@ -13,5 +14,7 @@ std::string ProgramFolder(Context& ctx);
 // The first of program folder\pelmar.ini, program folder\.pelmar.ini, %USERPROFILE%\pelmar.ini
 // and %USERPROFILE%\.pelmar.ini that exists (a folder counts too); "" when none does.
 std::string Get_file(Context& ctx);
+// The paths Get_file looks at, in its order.
+std::vector<std::string> SettingsCandidates(Context& ctx);
 
 }  // namespace pelmar

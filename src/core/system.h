@@ -48,6 +48,8 @@ class FileSystem {
     virtual FileRead ReadFile(const std::string& path) = 0;
     // Opens a folder for reading and releases it again; true when the open succeeded.
     virtual bool CanOpenDirectory(const std::string& path) = 0;
+    // A path as this system writes it (the core joins paths with "\").
+    virtual std::string DisplayPath(const std::string& path) { return path; }
 };
 
 class Environment {

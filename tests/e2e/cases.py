@@ -472,4 +472,27 @@ CASES = [
          args=["-verbinden=\u0378\U000e0001"], code=2,
          stderr=['invalid boolean value "\\u0378\\U000e0001" for -verbinden: parse error']
                 + USAGE_FULL),
+
+    # --- pelmar-check.exe: the console checker ----------------------------------------------
+    Case("pelmar-check: a clean file, its report on standard output, exit 0",
+         program="pelmar-check.exe", args=["{case}\\prog\\pelmar.ini"],
+         files={"prog/pelmar.ini": DEFAULTS + SHARE_T}, stdout=None, stderr=[], net=[],
+         check=lambda r: [] if "net use t: \\\\srv01\\tausch /PERSISTENT:NO /HOME "
+                               "/USER:SCHULE\\klasse7a ****" in r.stdout
+                               and "Befunde: keine" in r.stdout else [f"stdout {r.stdout!r}"]),
+    Case("pelmar-check without a file reads the one beside it and names the places it looked",
+         program="pelmar-check.exe", files={"prog/pelmar.ini": DEFAULTS + "[B]\ntarget = b:\n"},
+         code=3, stdout=None, stderr=[], net=[],
+         check=lambda r: [] if "gesucht" in r.stdout and "\\prog\\.pelmar.ini" in r.stdout
+                               and "nennt keine Freigabe" in r.stdout else [f"stdout {r.stdout!r}"]),
+    Case("pelmar-check -netz: a server of the file that does not resolve ends with 4",
+         program="pelmar-check.exe", args=["-netz", "{case}\\prog\\pelmar.ini"],
+         files={"prog/pelmar.ini": DEFAULTS + SHARE_T.replace("srv01", "weg")},
+         code=4, stdout=None, stderr=[], net=[],
+         check=lambda r: [] if "weg: nicht auflösbar" in r.stdout
+                               and "srv01: auflösbar" in r.stdout else [f"stdout {r.stdout!r}"]),
+    Case("pelmar-check: a file that cannot be read ends with 1 and pelmar's fatal line",
+         program="pelmar-check.exe", args=["{case}\\prog\\pelmar.ini"],
+         files={"prog/pelmar.ini": "[Default]\nKennwort Sup3rGeheim\n"}, code=1, stdout="",
+         stderr=["key-value delimiter not found: Kennwort ****", ""], net=[]),
 ]

@@ -37,6 +37,7 @@ class Case:
     drives_in_use: list = dataclasses.field(default_factory=list)  # drive letters
     env: dict = dataclasses.field(default_factory=dict)  # None removes a variable
     start: str = "full"  # "full": quoted full path; "bare": pelmar.exe from cwd "other"
+    program: str = "pelmar.exe"  # or "pelmar-check.exe", beside it in "prog"
     cwd: str = "other"  # folder of the case to start in: "prog", "other", ...
     no_std_handles: bool = False
     # Expectations; None means "not checked".
@@ -170,6 +171,7 @@ class Harness:
     def __init__(self, build_dir, display=None):
         self.build = pathlib.Path(build_dir).resolve()
         self.pelmar = self.build / "src" / "win32" / "pelmar.exe"
+        self.checker = self.build / "src" / "win32" / "pelmar-check.exe"
         self.launcher = self.build / "tests" / "e2e" / "launcher.exe"
         self.net_double = self.build / "tests" / "e2e" / "net.exe"
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="pelmar-e2e-"))
@@ -259,6 +261,7 @@ class Harness:
         for sub in ("prog", "profile", "temp", "other"):
             (folder / sub).mkdir(parents=True)
         os.link(self.pelmar, folder / "prog" / "pelmar.exe")
+        os.link(self.checker, folder / "prog" / "pelmar-check.exe")
         return folder
 
     def environment(self, case, folder):
@@ -280,9 +283,10 @@ class Harness:
         return env
 
     def launch_file(self, case, folder, env):
-        exe = windows_path(folder / "prog" / "pelmar.exe")
-        first = "pelmar.exe" if case.start == "bare" else quote_argument(exe)
-        cmdline = " ".join([first] + [quote_argument(a) for a in case.args])
+        exe = windows_path(folder / "prog" / case.program)
+        first = case.program if case.start == "bare" else quote_argument(exe)
+        args = [a.replace("{case}", windows_path(folder)) for a in case.args]
+        cmdline = " ".join([first] + [quote_argument(a) for a in args])
         launch = [f"app={exe}", f"cmdline={cmdline}", f"cwd={windows_path(folder / case.cwd)}",
                 f"stdout={windows_path(folder / 'out.txt')}",
                 f"stderr={windows_path(folder / 'err.txt')}"]

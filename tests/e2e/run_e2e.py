@@ -31,6 +31,7 @@ def main():
         os.environ["PELMAR_E2E_KEEP"] = "1"
 
     import cases
+    import check_property
     from harness import Harness, Tally, windows_path
 
     harness = Harness(args.build_dir)
@@ -48,6 +49,10 @@ def main():
             if not args.filter or any(f in case.name for f in args.filter):
                 result = harness.run(case)
                 tally.record(case.name, result.problems, windows_path(result.folder))
+        for case in check_property.cases():
+            name = f"pelmar-check's report is what -verbinden runs: {case.name}"
+            if not args.filter or any(f in name for f in args.filter):
+                tally.record(name, check_property.check(harness, case))
     finally:
         harness.stop()
     return tally.close("end-to-end")

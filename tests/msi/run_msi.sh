@@ -38,8 +38,8 @@ check "version $version" grep -qP "^ProductVersion\t${version//./\\.}\r?\$" "$wo
 check "fixed upgrade code" grep -qP '^UpgradeCode\t\{FDCE449C-6EEA-4918-AC39-F20E83137C5E\}' "$work/property.idt"
 check "per-machine install" grep -qP '^ALLUSERS\t1' "$work/property.idt"
 check "a newer package replaces an older one" grep -q 'FDCE449C-6EEA-4918-AC39-F20E83137C5E' "$work/upgrade.idt"
-check "pelmar.exe and pelmar.ini.example installed" \
-  bash -c "grep -q 'pelmar.exe' '$work/file.idt' && grep -q 'pelmar.ini.example' '$work/file.idt' && ! grep -qP '\tpelmar\.ini\t' '$work/file.idt'"
+check "pelmar.exe, pelmar-check.exe and pelmar.ini.example installed" \
+  bash -c "grep -q 'pelmar.exe' '$work/file.idt' && grep -q 'pelmar-check.exe' '$work/file.idt' && grep -q 'pelmar.ini.example' '$work/file.idt' && ! grep -qP '\tpelmar\.ini\t' '$work/file.idt'"
 check "into the 32-bit program files folder" grep -qP '^ProgramFilesFolder\t' "$work/directory.idt"
 check "Start-menu shortcut" grep -q 'Pelmar' "$work/shortcut.idt"
 check "32-bit package" grep -q 'Template: Intel;' "$work/suminfo.txt"
