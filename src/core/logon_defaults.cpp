@@ -117,8 +117,10 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
                    const std::string& fuser, const std::string& fpasswd,
                    const std::string& ddomain) {
     ShareEntry e;
-    // Keys are visited in file order, so when two keys set the same field (two aliases, or
-    // one name in two letter cases) the one written last wins.
+    // Keys are visited in the order of their first appearance (a repeated key keeps its
+    // place and takes its last value), so when two keys set the same field (two aliases, or
+    // one name in two letter cases) the one that first appears later wins: share = erste,
+    // freigabe = zweite, share = dritte gives "zweite".
     for (const auto& [name, value] : cfg.AllKeys(Section)) {
         const std::string key = ToLower(name);
         const std::string field = ShareKeyField(key);

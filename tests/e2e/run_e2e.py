@@ -32,6 +32,7 @@ def main():
 
     import cases
     import check_property
+    import guide_claims
     from harness import Harness, Tally, windows_path
 
     harness = Harness(args.build_dir)
@@ -45,7 +46,7 @@ def main():
         tally.record("quoting round trip through CommandLineToArgvW: " +
                      report.read_text().strip().replace("\n", "; "),
                      [] if ok else ["some argument lists came back changed"])
-        for case in cases.CASES:
+        for case in cases.CASES + guide_claims.CLAIMS + guide_claims.EXAMPLE_CASES:
             if not args.filter or any(f in case.name for f in args.filter):
                 result = harness.run(case)
                 tally.record(case.name, result.problems, windows_path(result.folder))
