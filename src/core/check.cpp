@@ -480,7 +480,7 @@ std::string CheckReportText(const CheckReport& r) {
         if (row.action == "verbinden") {
             out += "    Laufwerk " + row.drive + ", Freigabe " + row.share + ", Server " +
                    (row.ownServer ? row.server
-                                  : "erster erreichbarer Standardserver (" + row.server + ")") +
+                                  : "erster Standardserver " + row.server + " (wenn auflösbar)") +
                    ", Benutzer " + row.user + ", Domäne " + row.domain + "\n";
             out += "    " + row.command + "\n";
         }

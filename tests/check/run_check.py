@@ -97,6 +97,18 @@ def main():
     tally.record("without FILE it reads the pelmar.ini beside it",
                  [] if found.returncode == 0 and b"gesucht" in found.stdout
                  else [f"exit {found.returncode}: {found.stdout!r}"])
+    # The admin guide's example report is what the program writes for its example file.
+    guide = (HERE.parent.parent / "docs" / "admin-guide.md").read_text(encoding="utf-8")
+    part = guide[guide.index("Beispiel, diese Datei:"):]
+    ini_text = part.split("```ini\n", 1)[1].split("```", 1)[0]
+    shown = part.split("ergibt:\n\n```\n", 1)[1].split("```", 1)[0]
+    example = work / "beispiel"
+    example.mkdir()
+    (example / "pelmar.ini").write_text(ini_text, encoding="utf-8")
+    real = subprocess.run([str(program), "pelmar.ini"], capture_output=True, cwd=example)
+    tally.record("the admin guide's example report is the program's",
+                 [] if real.stdout.decode() == shown and real.returncode == 3
+                 else [f"exit {real.returncode}; the program writes:\n{real.stdout.decode()}"])
     return tally.close("pelmar-check")
 
 
