@@ -119,7 +119,7 @@ def check(path, expect_64bit, version):
     return problems
 
 
-def check_checker(path, expect_64bit):
+def check_checker(path, expect_64bit, version=None):
     """pelmar-check.exe: a console program that loads only what every start needs."""
     pe = PE(path.read_bytes())
     problems = []
@@ -135,18 +135,14 @@ def check_checker(path, expect_64bit):
 def main():
     passed = failed = 0
     for build in sys.argv[1:]:
-        exe = pathlib.Path(build) / "src" / "win32" / "pelmar.exe"
-        problems = check(exe, expect_64bit="win64" in build, version=project_version(build))
-        print(("PASS " if not problems else "FAIL ") + str(exe))
-        for p in problems:
-            print("    " + p)
-        passed, failed = passed + (not problems), failed + bool(problems)
-        checker = pathlib.Path(build) / "src" / "win32" / "pelmar-check.exe"
-        problems = check_checker(checker, expect_64bit="win64" in build)
-        print(("PASS " if not problems else "FAIL ") + str(checker))
-        for p in problems:
-            print("    " + p)
-        passed, failed = passed + (not problems), failed + bool(problems)
+        folder = pathlib.Path(build) / "src" / "win32"
+        for exe, checker in ((folder / "pelmar.exe", check),
+                             (folder / "pelmar-check.exe", check_checker)):
+            problems = checker(exe, expect_64bit="win64" in build, version=project_version(build))
+            print(("PASS " if not problems else "FAIL ") + str(exe))
+            for p in problems:
+                print("    " + p)
+            passed, failed = passed + (not problems), failed + bool(problems)
     print(f"binaries: {passed} passed, {failed} failed")
     return 1 if failed else 0
 

@@ -7,19 +7,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")
 msi32="$root/build/win32/pelmar-$version-x86.msi"
 msi64="$root/build/win64/pelmar-$version-x64.msi"
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >/dev/null 2>&1; then
-    passed=$((passed + 1))
-    echo "PASS $what"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $what"
-  fi
-}
+# shellcheck source=../check.sh
+source "$root/tests/check.sh"
 
 for msi in "$msi32" "$msi64"; do
   [ -f "$msi" ] || { echo "FAIL no package $msi"; echo "installer: 0 passed, 1 failed"; exit 1; }

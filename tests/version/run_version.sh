@@ -8,19 +8,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 version=9.8.7
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@" >/dev/null 2>&1; then
-    passed=$((passed + 1))
-    echo "PASS $what"
-  else
-    failed=$((failed + 1))
-    echo "FAIL $what"
-  fi
-}
+# shellcheck source=../check.sh
+source "$root/tests/check.sh"
 
 mkdir "$work/src"
 (cd "$root" && git ls-files -z --cached --others --exclude-standard |
