@@ -42,8 +42,21 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR args, int show
             si.dwFlags = STARTF_USESTDHANDLES;
             si.hStdInput = si.hStdOutput = si.hStdError = null;
             PROCESS_INFORMATION pi;
-            if (!CreateProcessW(net, line, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi))
+            if (!CreateProcessW(net, line, NULL, NULL, TRUE, 0, NULL, NULL, &si, &pi)) {
+                /* kernel32 alone: the error code as decimal digits */
+                char message[48] = "CreateProcess failed: ";
+                char digits[12];
+                int n = 0;
+                for (DWORD e = GetLastError(); n == 0 || e > 0; e /= 10)
+                    digits[n++] = (char)('0' + e % 10);
+                size_t len = strlen(message);
+                while (n > 0)
+                    message[len++] = digits[--n];
+                message[len++] = '\n';
+                DWORD written = 0;
+                WriteFile(GetStdHandle(STD_ERROR_HANDLE), message, (DWORD)len, &written, NULL);
                 return 122;
+            }
             WaitForSingleObject(pi.hProcess, INFINITE);
             CloseHandle(pi.hThread);
             CloseHandle(pi.hProcess);

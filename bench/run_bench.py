@@ -74,9 +74,16 @@ class Bench:
              f"stdout={wp(folder / 'out.txt')}", f"stderr={wp(folder / 'err.txt')}",
              f"elapsed={wp(folder / 'elapsed.txt')}"] +
             [f"env={k}={v}" for k, v in env.items()]) + "\n")
-        got = h.wine(str(h.launcher), wp(launch))
-        if got != code:
-            raise RuntimeError(f"{cmdline}: exit code {got}, expected {code}")
+        # Now and then Wine fails a process start (the yardstick's CreateProcess, exit 122):
+        # such a run is taken again, once.
+        for attempt in (1, 2):
+            (folder / "net.jsonl").unlink(missing_ok=True)
+            got = h.wine(str(h.launcher), wp(launch))
+            if got == code:
+                break
+            if attempt == 2:
+                err = (folder / "err.txt").read_text(errors="replace")
+                raise RuntimeError(f"{cmdline}: exit code {got}, expected {code}: {err}")
         if expect_net is not None:
             path = folder / "net.jsonl"
             calls = path.read_text().splitlines() if path.exists() else []
@@ -131,11 +138,11 @@ class Bench:
         return lambda: self.launch(folder, exe, f'"{exe}"')
 
 
-def pairs(a, b):
-    """RUNS pairs A B, in turn after one warm-up pair: (median A, median B, ratios)."""
+def pairs(a, b, runs=None):
+    """`runs` (RUNS) pairs A B, in turn after one warm-up pair: (median A, median B, ratios)."""
     a(), b()
     times_a, times_b, ratios = [], [], []
-    for _ in range(RUNS):
+    for _ in range(runs or RUNS):
         ta, tb = a(), b()
         times_a.append(ta)
         times_b.append(tb)
@@ -229,9 +236,11 @@ def main():
         for name, flag, ini, code in (
                 ("`-version`", "-version", None, 0), ("a bad flag", "-bogus", None, 2),
                 ("`-verbinden` without credentials", "-verbinden", "[Default]\nUser = x\n", 0)):
+            # Programs of about 10 ms: one Wine start varies by more than that, so these
+            # rows take three times the pairs.
             rows.append(row(f"{name} vs. one-line program", "s",
                             *pairs(b.pelmar(flag, ini, False, code=code, expect_net=0),
-                                   b.one()), 1.2))
+                                   b.one(), 3 * RUNS), 1.2))
         (paint_p, paint_m), (mem_p, mem_m) = window_pairs(h, windows_path)
         rows.append(row("start to logon window painted vs. minimal WIC window", "s",
                         statistics.median(paint_p), statistics.median(paint_m),

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings_reader.h"
@@ -30,17 +31,36 @@ int CountKey(void* user, const char*, const char*, const char*) {
 }
 
 template <typename Fn>
+double TimeMs(Fn fn) {
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The two loaders in turn (A B A B ...), so that a drift of the machine's speed hits both.
+template <typename A, typename B>
+std::pair<double, double> MedianPairMs(A a, B b) {
+    std::vector<double> timesA, timesB;
+    for (int i = 0; i < 41; ++i) {
+        timesA.push_back(TimeMs(a));
+        timesB.push_back(TimeMs(b));
+    }
+    return {Median(timesA), Median(timesB)};
+}
+
+template <typename Fn>
 double MedianMs(Fn fn) {
     std::vector<double> times;
     for (int i = 0; i < 21; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        fn();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count());
+        times.push_back(TimeMs(fn));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return Median(times);
 }
 
 }  // namespace
@@ -48,12 +68,13 @@ double MedianMs(Fn fn) {
 int main() {
     const std::string text = MakeFile();
     size_t sections = 0;
-    const double pelmar = MedianMs([&] {
-        pelmar::SettingsParse parsed = pelmar::ParseSettings(text);
-        sections = parsed.document.SectionNames().size();
-    });
     long keys = 0;
-    const double inih = MedianMs([&] { ini_parse_string(text.c_str(), CountKey, &keys); });
+    const auto [pelmar, inih] = MedianPairMs(
+        [&] {
+            pelmar::SettingsParse parsed = pelmar::ParseSettings(text);
+            sections = parsed.document.SectionNames().size();
+        },
+        [&] { ini_parse_string(text.c_str(), CountKey, &keys); });
 
     std::string openers;
     for (int i = 0; i < 500000; ++i) {

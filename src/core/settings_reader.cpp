@@ -273,7 +273,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
             break;
         }
     }
-    value = std::string(v);
+    value.assign(v.data(), v.size());
     return true;
 }
 

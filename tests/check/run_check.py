@@ -10,6 +10,7 @@ Prints a line per case and closes with "N passed, N failed"."""
 import json
 import os
 import pathlib
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -19,13 +20,25 @@ sys.path.insert(0, str(HERE))
 sys.path.insert(0, str(HERE.parent / "e2e"))
 
 
-def isolate(work, hosts):
+def write_hosts(work, hosts):
     lines = ["127.0.0.1 localhost"] + [f"{a} {n}" for n, addrs in hosts.items() for a in addrs]
-    (work / "hosts").write_text("\n".join(lines) + "\n")
+    with open(work / "hosts", "w") as f:  # in place: the bind mount keeps the same file
+        f.write("\n".join(lines) + "\n")
+
+
+def isolate(work):
+    """Names resolve from the test's own hosts file, and nothing but that file is asked."""
+    write_hosts(work, {})
     (work / "nsswitch.conf").write_text("hosts: files\n")
     for source, target in ((work / "hosts", "/etc/hosts"),
                            (work / "nsswitch.conf", "/etc/nsswitch.conf")):
         subprocess.run(["mount", "--bind", str(source), target], check=True)
+
+
+def release(work):
+    for target in ("/etc/hosts", "/etc/nsswitch.conf"):
+        subprocess.run(["umount", target], check=False)
+    shutil.rmtree(work, ignore_errors=True)
 
 
 def check_case(program, work, case):
@@ -76,9 +89,17 @@ def main():
     program = pathlib.Path(sys.argv[1]).resolve() / "src" / "posix" / "pelmar-check"
     tally = Tally()
     work = pathlib.Path(tempfile.mkdtemp(prefix="pelmar-check-"))
-    isolate(work, cases.CASES[0].hosts)
+    isolate(work)
+    try:
+        run_all(program, work, tally, cases)
+    finally:
+        release(work)
+    return tally.close("pelmar-check")
+
+
+def run_all(program, work, tally, cases):
     for case in cases.CASES:
-        isolate(work, case.hosts)
+        write_hosts(work, case.hosts)
         tally.record(case.name, check_case(str(program), work, case))
     # The command line and the search without a file.
     bad = subprocess.run([str(program), "-bogus"], capture_output=True)
@@ -109,7 +130,6 @@ def main():
     tally.record("the admin guide's example report is the program's",
                  [] if real.stdout.decode() == shown and real.returncode == 3
                  else [f"exit {real.returncode}; the program writes:\n{real.stdout.decode()}"])
-    return tally.close("pelmar-check")
 
 
 if __name__ == "__main__":
