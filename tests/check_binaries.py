@@ -83,11 +83,12 @@ def project_version(build):
                 if l.startswith("CMAKE_PROJECT_VERSION:"))
 
 
-def check(path, expect_64bit, version):
-    pe = PE(path.read_bytes())
+def common(pe, subsystem, expect_64bit):
+    """Subsystem, architecture, and imports of only what every start needs."""
     problems = []
-    if pe.subsystem != 2:
-        problems.append(f"subsystem {pe.subsystem}, not the Windows GUI (2)")
+    if pe.subsystem != subsystem:
+        problems.append(f"subsystem {pe.subsystem}, not {subsystem} "
+                        f"({'Windows GUI' if subsystem == 2 else 'Windows console'})")
     if pe.pe32plus != expect_64bit:
         problems.append("wrong architecture")
     bad = [d for d in pe.imports() if d not in ALLOWED_DLLS]
@@ -95,6 +96,12 @@ def check(path, expect_64bit, version):
         problems.append(f"imports outside the system DLLs: {bad}")
     if sorted(pe.imports()) != START_DLLS:
         problems.append(f"loads {sorted(pe.imports())} at start, not only {START_DLLS}")
+    return problems
+
+
+def check(path, expect_64bit, version):
+    pe = PE(path.read_bytes())
+    problems = common(pe, 2, expect_64bit)
     lower = pe.data.lower()
     missing = [d.decode() for d in DELAYED_DLLS if b"\0" + d + b"\0" not in lower]
     if missing:
@@ -121,15 +128,7 @@ def check(path, expect_64bit, version):
 
 def check_checker(path, expect_64bit, version=None):
     """pelmar-check.exe: a console program that loads only what every start needs."""
-    pe = PE(path.read_bytes())
-    problems = []
-    if pe.subsystem != 3:
-        problems.append(f"subsystem {pe.subsystem}, not the Windows console (3)")
-    if pe.pe32plus != expect_64bit:
-        problems.append("wrong architecture")
-    if sorted(pe.imports()) != START_DLLS:
-        problems.append(f"imports {sorted(pe.imports())}, not only {START_DLLS}")
-    return problems
+    return common(PE(path.read_bytes()), 3, expect_64bit)
 
 
 def main():
