@@ -219,8 +219,9 @@ void Checker::Sections(SettingsDocument& cfg, const LogonDefaults& d) {
                 Add(k.line, name,
                     "Der Wert von " + Quoted(k.name) +
                         " endet mit „\\“ und nimmt die nächste Zeile auf" +
-                        (IsPasswordField(k.name) ? std::string(".")
-                                                 : " (Wert: " + Quoted(k.value) + ").") +
+                        (IsPasswordField(k.name) || k.passwordLine != 0
+                             ? std::string(".")
+                             : " (Wert: " + Quoted(k.value) + ").") +
                         " Den „\\“ am Zeilenende entfernen, oder den Wert in `Backquotes` "
                         "setzen.");
             }
@@ -263,6 +264,13 @@ void Checker::Sections(SettingsDocument& cfg, const LogonDefaults& d) {
         anyShareSection = true;
         ShareKeys(*section);
         const ShareEntry e = GetKeys(ctx_, cfg, name, d.duser, d.dpass, ddomain);
+        if (!e.refused.empty()) {
+            row.action = "nicht verbunden";
+            r_.rows.push_back(row);
+            Add(section->line, name,
+                e.refused + ". Pelmar verbindet und trennt [" + name + "] nicht.");
+            continue;
+        }
         row.action = "verbinden";
         row.drive = CheckTarget(e.target);
         row.share = e.share == "home" ? e.user : e.share;
@@ -418,21 +426,27 @@ std::optional<CheckReport> BuildCheckReport(Context& ctx, const std::string& fil
     if (!forDefaults) {
         return std::nullopt;
     }
-    switch (info.encoding) {
-        case SettingsFileInfo::Encoding::Utf8:
-            r.encoding = "UTF-8";
-            break;
-        case SettingsFileInfo::Encoding::Utf8WithBom:
-            r.encoding = "UTF-8 mit BOM";
-            break;
-        case SettingsFileInfo::Encoding::LegacyCodePage:
-            r.encoding = "ANSI-Codepage " + std::to_string(info.codePage);
-            break;
+    r.encoding = info.bom ? "UTF-8 mit BOM" : "UTF-8";
+    if (!info.ansiLines.empty()) {
+        r.encoding = (info.bom ? r.encoding + ", " : std::string()) + "ANSI-Codepage " +
+                     std::to_string(info.codePage) + " in " + LineList(info.ansiLines);
     }
-    r.lineEnds = info.lf && info.crlf ? "gemischt (LF und CR LF)"
-                 : info.crlf          ? "CR LF"
-                 : info.lf            ? "LF"
-                                      : "keine";
+    std::vector<std::string> ends;
+    for (const auto& [present, name] :
+         {std::pair{info.lf, "LF"}, std::pair{info.crlf, "CR LF"}, std::pair{info.cr, "CR"}}) {
+        if (present) {
+            ends.emplace_back(name);
+        }
+    }
+    r.lineEnds = ends.empty() ? "keine" : ends.back();
+    if (ends.size() > 1) {
+        ends.pop_back();
+        std::string list = ends[0];
+        for (size_t i = 1; i < ends.size(); ++i) {
+            list += ", " + ends[i];
+        }
+        r.lineEnds = "gemischt (" + list + " und " + r.lineEnds + ")";
+    }
     Checker checker(ctx, r);
     // As in Pelmar, the defaults and the run each read a document of their own.
     checker.Defaults(*forDefaults);

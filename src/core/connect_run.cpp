@@ -44,7 +44,8 @@ int Connect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& report,
         }
         return std::nullopt;
     };
-    const WalkEnd end = WalkShareSections(ctx, file, ShareAction::Connect, fuser, fpasswd, connect);
+    const WalkEnd end =
+        WalkShareSections(ctx, report, file, ShareAction::Connect, fuser, fpasswd, connect);
     if (end.code) {
         return *end.code;
     }

@@ -15,7 +15,8 @@ struct Context {
     ProcessLauncher& launcher;
     Resolver& resolver;
     AnsiCodePage& ansi;
-    std::string programPath;  // the command line's first element, as written
+    std::string programPath;      // the command line's first element, as written
+    bool ansiLinesNoted = false;  // the info line on lines read in the ANSI code page is written
 };
 
 // Exit codes of the process.

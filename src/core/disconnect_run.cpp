@@ -30,7 +30,7 @@ int Disconnect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& repo
         return std::nullopt;
     };
     const WalkEnd end =
-        WalkShareSections(ctx, file, ShareAction::Disconnect, fuser, fpasswd, disconnect);
+        WalkShareSections(ctx, report, file, ShareAction::Disconnect, fuser, fpasswd, disconnect);
     if (end.code) {
         return *end.code;
     }

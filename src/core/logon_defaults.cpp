@@ -1,11 +1,50 @@
 #include "logon_defaults.h"
 
 #include "build_config.h"
+#include "secrets.h"
 #include "settings_reader.h"
 #include "settings_search.h"
 #include "text.h"
 
 namespace pelmar {
+namespace {
+
+const char* const kQuoteNames[][2] = {{"`", "den schließenden Backtick"},
+                                      {"\"\"\"", "die schließenden \"\"\""}};
+
+}  // namespace
+
+std::string TaintText(const std::string& section, const std::string& key, const ValueTaint& taint) {
+    const std::string head = Format("[%s]: der Wert von „%s“ ", {section, key});
+    if (taint.passwordLine == 0) {
+        return head +
+               Format("verweist auf das Kennwort „%s“ und wird nicht verwendet", {taint.key});
+    }
+    std::string remedy = "\\ am Zeilenende entfernen";
+    for (const auto& [quote, name] : kQuoteNames) {
+        if (taint.quote == quote) {
+            remedy = std::string(name) + " setzen";
+        }
+    }
+    const std::string line = std::to_string(taint.passwordLine);
+    if (taint.key != key) {
+        return head + Format("verweist auf „%s“, dessen Wert Zeile %s aufnimmt – %s",
+                             {taint.key, line, remedy});
+    }
+    return head + Format("nimmt Zeile %s auf – %s", {line, remedy});
+}
+
+std::string DefaultsValue(Context& ctx, SettingsDocument& cfg, const std::string& section,
+                          const std::string& key) {
+    std::optional<ValueTaint> taint;
+    std::string value = cfg.Value(section, key, &taint);
+    if (taint && !IsPasswordKey(key)) {
+        ctx.log.PrintInfo(TaintText(section, key, *taint));
+        return "";
+    }
+    return value;
+}
+
 namespace {
 
 enum class FoundAs { None, AsWritten, LowerCase };
@@ -16,7 +55,9 @@ struct Found {
     KeyOrigin from;
 };
 
-// Reads an alias in [Default], then [default], then its lower-case form in both.
+// Reads an alias in [Default], then [default], then its lower-case form in both. A value that
+// took in a password line, or reaches a password through a reference, counts as empty (with
+// an info line); a password's own value is used as written.
 Found ReadFourPlaces(Context& ctx, SettingsDocument& cfg, const std::string& alias) {
     const std::string lower = ToLower(alias);
     const std::pair<const char*, const std::string*> places[] = {
@@ -24,7 +65,7 @@ Found ReadFourPlaces(Context& ctx, SettingsDocument& cfg, const std::string& ali
     for (size_t i = 0; i < 4; ++i) {
         ctx.log.PrintDevDebug(
             Format("Search for %s and key: %s ", {places[i].first, *places[i].second}));
-        std::string value = cfg.Value(places[i].first, *places[i].second);
+        std::string value = DefaultsValue(ctx, cfg, places[i].first, *places[i].second);
         if (!value.empty()) {
             return {value,
                     i < 2 ? FoundAs::AsWritten : FoundAs::LowerCase,
@@ -117,13 +158,24 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
                    const std::string& fuser, const std::string& fpasswd,
                    const std::string& ddomain) {
     ShareEntry e;
+    bool shareTainted = false;
     // Keys are visited in the order of their first appearance (a repeated key keeps its
     // place and takes its last value), so when two keys set the same field (two aliases, or
     // one name in two letter cases) the one that first appears later wins: share = erste,
     // freigabe = zweite, share = dritte gives "zweite".
-    for (const auto& [name, value] : cfg.AllKeys(Section)) {
-        const std::string key = ToLower(name);
+    for (const SettingsKey& k : cfg.Section(Section).keys) {
+        const std::string key = ToLower(k.name);
         const std::string field = ShareKeyField(key);
+        // A value that took in a password line is never used, nor shown: the section is
+        // refused, and the value is not taken (not even as the built-in shares' domain).
+        if (k.passwordLine != 0) {
+            if (e.refused.empty()) {
+                e.refused = TaintText(Section, k.name, {k.name, k.passwordLine, k.quote});
+            }
+            shareTainted = shareTainted || field == "share";
+            continue;
+        }
+        const std::string& value = k.value;
         const std::string lower = ToLower(value);
         if (field == "domain") {
             ctx.log.PrintDevDebug(Format("set domain to %s\n", {value}));
@@ -170,7 +222,7 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
     if (e.share == "home") {
         e.share = e.user;
     }
-    e.sharefound = !e.share.empty();
+    e.sharefound = !e.share.empty() || shareTainted;
     return e;
 }
 

@@ -34,7 +34,19 @@ struct ShareEntry {
     std::string password;
     std::string server;
     bool sharefound = false;
+    // Why the section is neither connected nor disconnected ("" when it is used): one of its
+    // values took in a password line.
+    std::string refused;
 };
+
+// The info line for a value that must not be used: "[Lehrer]: der Wert von „laufwerk“ nimmt
+// Zeile 6 auf – \ am Zeilenende entfernen".
+std::string TaintText(const std::string& section, const std::string& key, const ValueTaint& taint);
+
+// A value of [Default] or [default], references expanded. A value that must not be used (see
+// ValueTaint) is "", with the info line; a password key's own value is used as written.
+std::string DefaultsValue(Context& ctx, SettingsDocument& cfg, const std::string& section,
+                          const std::string& key);
 
 // Finds and reads the settings file. nullopt when the file cannot be loaded (the fatal line
 // is written; the caller ends with exit code 1).

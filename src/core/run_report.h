@@ -24,6 +24,8 @@ class RunReport {
                                bool candidate) = 0;
     // A built-in share's drive letter is in use.
     virtual void DriveInUse(const std::string& msg) = 0;
+    // A section is neither connected nor disconnected (`msg` says why); the walk goes on.
+    virtual void SectionRefused(const std::string& msg) = 0;
     // The run ends: the window closes.
     virtual void Close() = 0;
     // The built-in share routine is through: the window variant closes and ends the run
@@ -39,6 +41,7 @@ class WindowReport final : public RunReport {
     void ConnectFailed(const std::string& share, const std::string& server,
                        bool candidate) override;
     void DriveInUse(const std::string& msg) override;
+    void SectionRefused(const std::string& msg) override { DriveInUse(msg); }
     void Close() override { window_.CloseWindow(); }
     std::optional<int> AfterBuiltinShares() override;
 
@@ -57,6 +60,7 @@ class ConsoleReport final : public RunReport {
     void ConnectFailed(const std::string& share, const std::string& server,
                        bool candidate) override;
     void DriveInUse(const std::string& msg) override;
+    void SectionRefused(const std::string& msg) override { DriveInUse(msg); }
     void Close() override {}
     std::optional<int> AfterBuiltinShares() override { return std::nullopt; }
 

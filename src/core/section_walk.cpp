@@ -1,5 +1,6 @@
 #include "section_walk.h"
 
+#include "run_report.h"
 #include "settings_reader.h"
 #include "text.h"
 
@@ -34,8 +35,8 @@ bool IsShareSection(Context& ctx, const std::string& sec, bool nameDefaults) {
     return true;
 }
 
-WalkEnd WalkShareSections(Context& ctx, const std::string& file, ShareAction action,
-                          const std::string& fuser, const std::string& fpasswd,
+WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& file,
+                          ShareAction action, const std::string& fuser, const std::string& fpasswd,
                           const std::function<std::optional<int>(const ShareEntry&)>& each) {
     WalkEnd end;
     if (file.empty()) {
@@ -50,17 +51,22 @@ WalkEnd WalkShareSections(Context& ctx, const std::string& file, ShareAction act
     const bool disconnect = action == ShareAction::Disconnect;
     std::string ddomain;
     if (disconnect) {
-        ddomain = cfg->Value("Default", "Domain");
+        ddomain = DefaultsValue(ctx, *cfg, "Default", "Domain");
     }
     const std::vector<std::string> sections = cfg->SectionNames();
     if (!disconnect) {
-        ddomain = cfg->Value("Default", "Domain");
+        ddomain = DefaultsValue(ctx, *cfg, "Default", "Domain");
     }
     for (const std::string& sec : sections) {
         if (!IsShareSection(ctx, sec, disconnect)) {
             continue;
         }
         end.last = GetKeys(ctx, *cfg, sec, fuser, fpasswd, ddomain);
+        // A value that took in a password line: no net, no name lookup; the walk goes on.
+        if (!end.last.refused.empty()) {
+            report.SectionRefused(end.last.refused);
+            continue;
+        }
         if ((end.code = each(end.last))) {
             return end;
         }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "secrets.h"
+
 namespace pelmar {
 
 // Sections usually hold a handful of keys: those are searched directly, and the index is
@@ -32,7 +34,9 @@ SettingsKey& SettingsSection::Set(const std::string& key, std::string value) {
         keys.reserve(4);  // a share section holds about four keys
     }
     longestName = std::max(longestName, key.size());
-    keys.push_back({key, std::move(value)});
+    SettingsKey& added = keys.emplace_back();
+    added.name = key;
+    added.value = std::move(value);
     if (keys.size() > kDirectSearch) {
         if (index.empty()) {
             for (size_t i = 0; i < keys.size(); ++i) {
@@ -71,13 +75,65 @@ SettingsSection& SettingsDocument::Section(const std::string& name) {
     return sections_[it->second];
 }
 
-std::string SettingsDocument::Value(const std::string& section, const std::string& key) {
+std::string SettingsDocument::Value(const std::string& section, const std::string& key,
+                                    std::optional<ValueTaint>* taint) {
     SettingsSection& s = Section(section);
     const SettingsKey* k = s.Find(key);
     if (k == nullptr) {
         k = &s.Set(key, "");
     }
-    return Expand(s, k->value);
+    if (taint == nullptr) {
+        return Expand(s, k->value);
+    }
+    std::vector<const SettingsKey*> reached;
+    std::string value = Expand(s, k->value, &reached);
+    taint->reset();
+    if (k->passwordLine != 0) {
+        *taint = ValueTaint{k->name, k->passwordLine, k->quote};
+    }
+    for (const SettingsKey* r : reached) {
+        if (taint->has_value()) {
+            break;
+        }
+        if (r->passwordLine != 0) {
+            *taint = ValueTaint{r->name, r->passwordLine, r->quote};
+        } else if (r->secret || IsPasswordKey(r->name)) {
+            *taint = ValueTaint{r->name, 0, ""};
+        }
+    }
+    return value;
+}
+
+void SettingsDocument::MarkSecretLine(int line) {
+    if (line <= 0) {
+        return;
+    }
+    if (secretLines_.size() <= static_cast<size_t>(line)) {
+        secretLines_.resize(static_cast<size_t>(line) + 1);
+    }
+    secretLines_[static_cast<size_t>(line)] = true;
+}
+
+bool SettingsDocument::IsSecretLine(int line) const {
+    return line > 0 && static_cast<size_t>(line) < secretLines_.size() &&
+           secretLines_[static_cast<size_t>(line)];
+}
+
+void SettingsDocument::MarkReferencedSecrets() {
+    std::vector<const SettingsKey*> reached;
+    for (const SettingsSection& section : sections_) {
+        for (const SettingsKey& key : section.keys) {
+            if (IsPasswordKey(key.name) && key.value.find("%(") != std::string::npos) {
+                Expand(section, key.value, &reached);
+            }
+        }
+    }
+    for (const SettingsKey* r : reached) {
+        const_cast<SettingsKey*>(r)->secret = true;  // the keys are this document's own
+        for (int line = r->line; line <= r->lastLine; ++line) {
+            MarkSecretLine(line);
+        }
+    }
 }
 
 std::vector<std::pair<std::string, std::string>> SettingsDocument::AllKeys(
@@ -97,7 +153,8 @@ std::vector<std::pair<std::string, std::string>> SettingsDocument::AllKeys(
 // A pass takes time in proportion to the value's length: all "%(" before one ")" share that
 // ")", which is looked for once, and only names no longer than the longest key name are
 // looked up.
-std::string SettingsDocument::Expand(const SettingsSection& section, std::string value) const {
+std::string SettingsDocument::Expand(const SettingsSection& section, std::string value,
+                                     std::vector<const SettingsKey*>* reached) const {
     if (value.find('%') == std::string::npos) {
         return value;
     }
@@ -132,6 +189,9 @@ std::string SettingsDocument::Expand(const SettingsSection& section, std::string
         }
         if (target == nullptr) {
             break;
+        }
+        if (reached != nullptr) {
+            reached->push_back(target);
         }
         size_t count = 0;
         for (size_t p = value.find(reference); p != std::string::npos;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -14,7 +15,19 @@ struct SettingsKey {
     std::string name;
     std::string value;       // raw, as read
     int line = 0;            // the line that set the value (0: added by a lookup)
+    int lastLine = 0;        // the last line the value took in (line, for a one-line value)
     bool continued = false;  // the value ended in "\" and took in the next line(s)
+    std::string quote;       // the quote of a value that runs over several lines ("`", "\"\"\"")
+    int passwordLine = 0;    // a password line that this value (not a password) took in
+    bool secret = false;     // a password key reaches this value through a reference
+};
+
+// Why a value must not be used: it took in a password line, or it reaches a password
+// through a reference.
+struct ValueTaint {
+    std::string key;       // the key whose value took the line in, or the password it reaches
+    int passwordLine = 0;  // the password line taken in (0: the value reaches a password)
+    std::string quote;     // the open quote that took the line in ("": a "\" at a line end)
 };
 
 struct SettingsSection {
@@ -44,17 +57,29 @@ class SettingsDocument {
     SettingsSection& Section(const std::string& name);
     // Value of a key by name with references expanded; a missing key is added with the
     // empty value (in memory).
-    std::string Value(const std::string& section, const std::string& key);
+    // `taint`, when given, is set when the value must not be used (see ValueTaint).
+    std::string Value(const std::string& section, const std::string& key,
+                      std::optional<ValueTaint>* taint = nullptr);
     // All keys of a section with their raw values, in file order (no expansion).
     std::vector<std::pair<std::string, std::string>> AllKeys(const std::string& section);
 
     const SettingsSection* FindSection(const std::string& name) const;
 
+    // Secret lines: the lines of a password value, a password line taken into another value,
+    // and the lines of a value that a password key reaches through a reference.
+    void MarkSecretLine(int line);
+    bool IsSecretLine(int line) const;
+    // Marks the keys that password keys reach through references, and their lines, secret.
+    void MarkReferencedSecrets();
+
   private:
-    std::string Expand(const SettingsSection& section, std::string value) const;
+    // `reached`, when given, collects the keys whose values the expansion put in.
+    std::string Expand(const SettingsSection& section, std::string value,
+                       std::vector<const SettingsKey*>* reached = nullptr) const;
 
     std::deque<SettingsSection> sections_;  // stable references while sections are added
     std::unordered_map<std::string, size_t> index_;
+    std::vector<bool> secretLines_;  // by line number
 };
 
 }  // namespace pelmar

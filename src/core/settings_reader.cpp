@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "secrets.h"
 #include "text.h"
 
 namespace pelmar {
 namespace {
 
-// Hands out the file's lines one at a time, each with its line break (if it has one).
+// Hands out the file's lines one at a time, each with its line break (if it has one). A line
+// ends at a line feed, at CR LF, or at a carriage return alone (old editors, pasted text); the
+// carriage returns right before a line feed belong to that one line break (CR CR LF ends one
+// line, not two).
 class LineReader {
   public:
     explicit LineReader(std::string_view data) : data_(data) {}
@@ -16,11 +20,25 @@ class LineReader {
         if (pos_ >= data_.size()) {
             return std::nullopt;
         }
-        const size_t nl = data_.find('\n', pos_);
-        const size_t end = nl == std::string_view::npos ? data_.size() : nl + 1;
+        size_t end = FindLineBreak(pos_);
+        if (end == std::string_view::npos) {
+            end = data_.size();
+        } else if (data_[end] == '\n') {
+            ++end;
+        } else {
+            size_t lf = end;
+            while (lf < data_.size() && data_[lf] == '\r') {
+                ++lf;
+            }
+            end = lf < data_.size() && data_[lf] == '\n' ? lf + 1 : end + 1;
+        }
         const std::string_view line = data_.substr(pos_, end - pos_);
         pos_ = end;
         ++number_;
+        if (firstNul_ == 0 && line.find('\0') != std::string_view::npos) {
+            firstNul_ = number_;
+            nulLine_ = line;
+        }
         return line;
     }
 
@@ -29,92 +47,30 @@ class LineReader {
 
     bool AtEnd() const { return pos_ >= data_.size(); }
 
+    // The first line handed out that holds a NUL character (0: none so far), and its text.
+    int FirstNul() const { return firstNul_; }
+    std::string_view NulLine() const { return nulLine_; }
+
   private:
+    // A plain loop: find_first_of looks each character up in a set, which is slower.
+    size_t FindLineBreak(size_t from) const {
+        for (size_t i = from; i < data_.size(); ++i) {
+            if (data_[i] == '\n' || data_[i] == '\r') {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+
     std::string_view data_;
     size_t pos_ = 0;
     int number_ = 0;
+    int firstNul_ = 0;
+    std::string_view nulLine_;
 };
 
-// Error messages quote offending lines, and every quoted line passes through QuoteLine. A
-// password line shows as its key name and " ****", so that no password reaches a log. A line
-// is a password line when it begins with a password key name (Password, Pass, Passwd,
-// Passwort, Kennwort) in any letter case. White space, quotes and an opening bracket may
-// stand before the name, and characters that do not print (a zero-width space, a stray
-// byte-order mark, a NUL) are passed over wherever they stand.
-constexpr std::string_view kPasswordNames[] = {"password", "passwort", "kennwort", "passwd",
-                                               "pass"};
-
-bool IsPasswordNamePrefix(std::string_view lower) {
-    for (std::string_view name : kPasswordNames) {
-        if (StartsWith(name, lower)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// The line up to the end of its password key name; "" when it is no password line.
-std::string_view PasswordKeyPrefix(std::string_view line) {
-    std::string lower;  // the name's letters so far
-    size_t matched = 0;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const Utf8Char c = DecodeUtf8(line, pos);
-        pos += c.len;
-        if (!c.valid || !IsPrint(c.cp)) {
-            continue;
-        }
-        if (lower.empty() &&
-            (IsSpace(c.cp) || c.cp == '"' || c.cp == '\'' || c.cp == '`' || c.cp == '[')) {
-            continue;
-        }
-        AppendUtf8(lower, ToLowerChar(c.cp));
-        if (!IsPasswordNamePrefix(lower)) {
-            break;
-        }
-        for (std::string_view name : kPasswordNames) {
-            if (lower == name) {
-                matched = pos;
-            }
-        }
-    }
-    return line.substr(0, matched);
-}
-
-std::string LineBreakOf(std::string_view line) {
-    if (EndsWith(line, "\r\n")) {
-        return "\r\n";
-    }
-    return EndsWith(line, "\n") ? "\n" : "";
-}
-
-std::string QuoteLine(std::string_view line) {
-    const std::string_view key = PasswordKeyPrefix(line);
-    if (key.empty()) {
-        return std::string(line);
-    }
-    return std::string(key) + " ****" + LineBreakOf(line);
-}
-
-// A NUL would cut the value where Windows reads it (the net command line, a host name), so a
-// file that holds one is refused: "NUL character in line N: " and the line, the NUL shown as
-// "\0".
-std::optional<std::string> FindNul(std::string_view data) {
-    const size_t nul = data.find('\0');
-    if (nul == std::string_view::npos) {
-        return std::nullopt;
-    }
-    const size_t lineBreak = data.rfind('\n', nul);
-    const size_t start = lineBreak == std::string_view::npos ? 0 : lineBreak + 1;
-    size_t end = data.find('\n', nul);
-    end = end == std::string_view::npos ? data.size() : end + 1;
-    const auto number = 1 + std::count(data.begin(), data.begin() + start, '\n');
-    std::string quoted;
-    for (const char c : QuoteLine(TrimLeft(data.substr(start, end - start)))) {
-        quoted += c == '\0' ? std::string("\\0") : std::string(1, c);
-    }
-    return "NUL character in line " + std::to_string(number) + ": " + quoted;
-}
+// Error messages quote offending lines through QuoteLine, so that no password reaches a log:
+// a password line, and a line of a password value (a secret line), never show their text.
 
 // The first of the two characters at or after `from` (npos when neither occurs). A plain
 // loop: find_first_of looks each character up in the set, which costs the reader a third of
@@ -132,6 +88,13 @@ bool StartsWithTripleQuote(std::string_view s) {
     return s.size() >= 3 && s[0] == '"' && s[1] == '"' && s[2] == '"';
 }
 
+// The value being read: which lines it took in, and whether they are secret.
+struct ValueSpan {
+    bool secret = false;   // a password value, or it took in a password line
+    int passwordLine = 0;  // the password line it took in (not being a password value itself)
+    int lastLine = 0;
+};
+
 class Parser {
   public:
     explicit Parser(std::string_view data) : lines_(data) {}
@@ -143,16 +106,21 @@ class Parser {
     bool ReadValue(std::string_view keyLine, std::string_view rest, std::string& value);
     bool ReadQuotedLines(std::string_view keyLine, std::string_view quote, std::string& value);
     void ReadContinuation(std::string& value);
+    // A line that the value being read takes in beyond its key line.
+    void TakeIn(std::string_view line);
     bool Fail(std::string message) {
         error_ = std::move(message);
         return false;
     }
+    std::string NulError();
 
     LineReader lines_;
     SettingsDocument doc_;
     SettingsSection* section_ = nullptr;
     int autoKey_ = 1;
     bool continued_ = false;  // the value being read took in following lines after a "\"
+    std::string quote_;       // the quote of a value that runs over several lines
+    ValueSpan span_;
     std::string error_;
 };
 
@@ -167,13 +135,13 @@ SettingsParse Parser::Run() {
         if (line[0] == '[') {
             const size_t close = line.rfind(']');
             if (close == std::string_view::npos) {
-                result.error = "unclosed section: " + QuoteLine(line);
-                return result;
+                error_ = "unclosed section: " + QuoteLine(line);
+                break;
             }
             const std::string name(line.substr(1, close - 1));
             if (name.empty()) {
-                result.error = "error creating new section: empty section name";
-                return result;
+                error_ = "error creating new section: empty section name";
+                break;
             }
             section_ = &doc_.Section(name);
             if (section_->line == 0) {
@@ -183,13 +151,33 @@ SettingsParse Parser::Run() {
             continue;
         }
         if (!ParseKeyLine(line)) {
-            result.error = error_;
-            return result;
+            break;
         }
+    }
+    doc_.MarkReferencedSecrets();
+    if (lines_.FirstNul() != 0) {
+        result.error = NulError();
+        return result;
+    }
+    if (!error_.empty()) {
+        result.error = error_;
+        return result;
     }
     result.ok = true;
     result.document = std::move(doc_);
     return result;
+}
+
+// A NUL would cut the value where Windows reads it (the net command line, a host name), so a
+// file that holds one is refused: "NUL character in line N: " and the line, the NUL shown as
+// "\0". Only lines read before a syntax error count: the first fault in the file is named.
+std::string Parser::NulError() {
+    const int number = lines_.FirstNul();
+    std::string quoted;
+    for (const char c : QuoteLine(TrimLeft(lines_.NulLine()), doc_.IsSecretLine(number))) {
+        quoted += c == '\0' ? std::string("\\0") : std::string(1, c);
+    }
+    return "NUL character in line " + std::to_string(number) + ": " + quoted;
 }
 
 bool Parser::ParseKeyLine(std::string_view line) {
@@ -224,15 +212,35 @@ bool Parser::ParseKeyLine(std::string_view line) {
         return Fail("error creating new key: empty key name");
     }
     const int number = lines_.Number();
+    span_ = ValueSpan{IsPasswordKey(name), 0, number};
+    if (span_.secret) {
+        doc_.MarkSecretLine(number);
+    }
     std::string value;
     continued_ = false;
+    quote_.clear();
     if (!ReadValue(line, line.substr(delimiter + 1), value)) {
         return false;
     }
     SettingsKey& key = section_->Set(name, std::move(value));
     key.line = number;
+    key.lastLine = span_.lastLine;
     key.continued = continued_;
+    key.quote = quote_;
+    key.passwordLine = span_.passwordLine;
     return true;
+}
+
+void Parser::TakeIn(std::string_view line) {
+    const int number = lines_.Number();
+    span_.lastLine = number;
+    if (!span_.secret && !PasswordKeyPrefix(line).empty()) {
+        span_.secret = true;
+        span_.passwordLine = number;
+    }
+    if (span_.secret) {
+        doc_.MarkSecretLine(number);
+    }
 }
 
 bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::string& value) {
@@ -251,6 +259,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
         const size_t close = v.rfind(quote);
         if (close == std::string_view::npos || close < quote.size()) {
             value = std::string(v.substr(quote.size()));
+            quote_ = quote;
             return ReadQuotedLines(keyLine, quote, value);
         }
         value = std::string(v.substr(quote.size(), close - quote.size()));
@@ -283,6 +292,7 @@ bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote, s
         const std::optional<std::string_view> next = lines_.Next();
         if (next) {
             last = *next;
+            TakeIn(last);
             const size_t close = next->rfind(quote);
             if (close != std::string_view::npos) {
                 value += next->substr(0, close);
@@ -291,9 +301,8 @@ bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote, s
             value += *next;
         }
         if (!next || lines_.AtEnd()) {
-            const bool secret = !PasswordKeyPrefix(keyLine).empty();
             return Fail("missing closing key quote from '" + QuoteLine(keyLine) + "' to '" +
-                        (secret ? std::string("****") : QuoteLine(last)) + "'");
+                        QuoteLine(last, span_.secret) + "'");
         }
     }
 }
@@ -304,6 +313,7 @@ void Parser::ReadContinuation(std::string& value) {
         if (t.empty()) {
             return;
         }
+        TakeIn(t);
         value += t;
         if (value.back() != '\\') {
             return;
@@ -312,18 +322,47 @@ void Parser::ReadContinuation(std::string& value) {
     }
 }
 
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// The file's text as UTF-8, line by line: a line that is valid UTF-8 stays as it is; a line
+// that is not was written in the ANSI code page (Notepad did so for years) and is converted
+// from it. So a stray legacy byte in one line never alters a correct UTF-8 password in
+// another, and a legacy "ü" in a password never becomes U+FFFD.
+std::string DecodeLines(std::string_view data, AnsiCodePage& ansi, std::vector<int>& ansiLines) {
+    if (IsValidUtf8(data)) {
+        return std::string(data);
+    }
+    std::string text;
+    text.reserve(data.size() + data.size() / 8);
+    LineReader lines(data);
+    while (const std::optional<std::string_view> line = lines.Next()) {
+        if (IsValidUtf8(*line)) {
+            text += *line;
+        } else {
+            text += ansi.ToUtf8(*line);
+            ansiLines.push_back(lines.Number());
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+std::string LineList(const std::vector<int>& numbers) {
+    constexpr size_t kShown = 5;
+    std::string text = numbers.size() == 1 ? "Zeile " : "Zeilen ";
+    for (size_t i = 0; i < numbers.size() && i < kShown; ++i) {
+        text += (i > 0 ? ", " : "") + std::to_string(numbers[i]);
+    }
+    if (numbers.size() > kShown) {
+        text += " (+" + std::to_string(numbers.size() - kShown) + " weitere)";
+    }
+    return text;
+}
 
 SettingsParse ParseSettings(std::string_view data) {
     if (StartsWith(data, kUtf8Bom)) {
         data.remove_prefix(3);
-    }
-    if (std::optional<std::string> nul = FindNul(data)) {
-        SettingsParse refused;
-        refused.error = std::move(*nul);
-        return refused;
     }
     return Parser(data).Run();
 }
@@ -336,25 +375,33 @@ std::optional<SettingsDocument> ReadSettings(Context& ctx, const std::string& fi
         return std::nullopt;
     }
     SettingsFileInfo found;
-    found.encoding = StartsWith(read.data, kUtf8Bom) ? SettingsFileInfo::Encoding::Utf8WithBom
-                                                     : SettingsFileInfo::Encoding::Utf8;
-    // A file that is not UTF-8 was saved in the legacy code page (Notepad did so for years):
-    // read as UTF-8, a "ü" in a password would become U+FFFD and the password would be wrong.
-    if (found.encoding == SettingsFileInfo::Encoding::Utf8 && !IsValidUtf8(read.data)) {
-        read.data = ctx.ansi.ToUtf8(read.data);
-        found.encoding = SettingsFileInfo::Encoding::LegacyCodePage;
+    std::string_view data = read.data;
+    if (StartsWith(data, kUtf8Bom)) {
+        found.bom = true;
+        data.remove_prefix(kUtf8Bom.size());
+    }
+    const std::string text = DecodeLines(data, ctx.ansi, found.ansiLines);
+    if (!found.ansiLines.empty()) {
         found.codePage = ctx.ansi.Number();
-        ctx.log.PrintInfo(Format("settings file is not UTF-8: read in the ANSI code page %s",
-                                 {std::to_string(found.codePage)}));
+        if (!ctx.ansiLinesNoted) {
+            ctx.ansiLinesNoted = true;
+            ctx.log.PrintInfo(Format("Einstellungsdatei: %s in der ANSI-Codepage %s gelesen",
+                                     {LineList(found.ansiLines), std::to_string(found.codePage)}));
+        }
     }
     if (info != nullptr) {
-        for (size_t nl = read.data.find('\n'); nl != std::string::npos;
-             nl = read.data.find('\n', nl + 1)) {
-            (nl > 0 && read.data[nl - 1] == '\r' ? found.crlf : found.lf) = true;
+        LineReader lines(text);
+        while (const std::optional<std::string_view> line = lines.Next()) {
+            const std::string_view lineBreak = LineBreakOf(*line);
+            if (!lineBreak.empty()) {
+                (lineBreak.back() == '\r' ? found.cr
+                 : lineBreak.size() > 1   ? found.crlf
+                                          : found.lf) = true;
+            }
         }
         *info = found;
     }
-    SettingsParse parsed = ParseSettings(read.data);
+    SettingsParse parsed = ParseSettings(text);
     if (!parsed.ok) {
         ctx.log.PrintFatal(parsed.error + "\n");
         return std::nullopt;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context.h"
 #include "settings_document.h"
@@ -20,15 +21,22 @@ SettingsParse ParseSettings(std::string_view data);
 
 // How the settings file was written.
 struct SettingsFileInfo {
-    enum class Encoding { Utf8, Utf8WithBom, LegacyCodePage } encoding = Encoding::Utf8;
-    unsigned codePage = 0;  // with LegacyCodePage
-    bool lf = false;        // some lines end in LF alone
-    bool crlf = false;      // some lines end in CR LF
+    bool bom = false;            // it begins with the UTF-8 byte-order mark
+    std::vector<int> ansiLines;  // the lines that are not UTF-8, read in the ANSI code page
+    unsigned codePage = 0;       // the ANSI code page, when there are such lines
+    bool lf = false;             // some lines end in LF alone
+    bool crlf = false;           // some lines end in CR LF (or several CRs and LF)
+    bool cr = false;             // some lines end in a CR alone
 };
 
-// Loads the settings file. On any failure it writes the fatal line and returns nullopt; the
-// caller then ends with exit code 1. `info`, when given, learns how the file was written.
+// Loads the settings file, each line read as UTF-8 or, where it is not, in the ANSI code page
+// (an info line, once per process, names such lines). On any failure it writes the fatal line and
+// returns nullopt; the caller then ends with exit code 1. `info`, when given, learns how the file
+// was written.
 std::optional<SettingsDocument> ReadSettings(Context& ctx, const std::string& file,
                                              SettingsFileInfo* info = nullptr);
+
+// "Zeile 4" or "Zeilen 4, 7, 9, 12, 15 (+12 weitere)": at most five line numbers.
+std::string LineList(const std::vector<int>& numbers);
 
 }  // namespace pelmar

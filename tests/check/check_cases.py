@@ -57,7 +57,7 @@ CASES = [
               actions=[("Default", "skip-defaults")]),
     CheckCase("saved in the ANSI code page",
               ("[Default]\nUser = Jürgen\nPassword = grün\n[T]\nlaufwerk = t:\nfreigabe = tausch\n")
-              .encode("cp1252"), code=0, encoding="ANSI-Codepage 1252",
+              .encode("cp1252"), code=0, encoding="ANSI-Codepage 1252 in Zeilen 2, 3",
               actions=[("Default", "skip-defaults"), ("T", "connect")], secrets=["grün"]),
     CheckCase("byte-order mark and CR LF",
               b"\xef\xbb\xbf" + (DEFAULTS + "[T]\nlaufwerk = t:\nfreigabe = tausch\n")

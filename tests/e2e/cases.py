@@ -160,7 +160,7 @@ CASES = [
          files={"prog/pelmar.ini": "[Default]\n  `Kennwort` = `geheim\nnoch geheimer\n"},
          code=1, env={"DISPLAY": None},
          stderr=[found("prog"),
-                 "missing closing key quote from '`Kennwort ****", "' to '****'"], net=[]),
+                 "missing closing key quote from '`Kennwort ****", "' to '****", "'"], net=[]),
     Case("an unclosed section", files={"prog/pelmar.ini": "[Default\n"}, args=["-trennen"],
          code=1, stderr=[found("prog"), "unclosed section: [Default", ""]),
     Case("a file with BOM and CR LF line ends reads like a plain one",
@@ -340,8 +340,8 @@ CASES = [
     Case("a UTF-16 settings file is not read as text and ends with 1",
          args=["-trennen"],
          files={"prog/pelmar.ini": "[Default]\r\nUser = klasse7a\r\n".encode("utf-16")},
-         code=1, stderr=[found("prog"), "settings file is not UTF-8: read in the ANSI code page 1252",
-                         P(r"NUL character in line 1: ÿþ\[\\0D\\0e.*", re.S), ""],
+         code=1, stderr=[found("prog"), "Einstellungsdatei: Zeile 1 in der ANSI-Codepage 1252 gelesen",
+                         P(r"NUL character in line 1: ÿþ\[\\0D\\0e.*\r", re.S)],
          net=[]),
     Case("a 20 MB settings file loads",
          args=["-verbinden", "-trennen"], code=4,
@@ -462,9 +462,8 @@ CASES = [
          args=["-verbinden"], secrets=["grün", "gr\ufffdn"],
          files={"prog/pelmar.ini": ("[Default]\nUser = Jürgen\nPassword = grün\n" + SHARE_T)
                 .encode("cp1252")},
-         stderr=[found("prog"), "settings file is not UTF-8: read in the ANSI code page 1252",
-                 loaded("prog"), "settings file is not UTF-8: read in the ANSI code page 1252",
-                 "Verwende domain: SCHULE",
+         stderr=[found("prog"), "Einstellungsdatei: Zeilen 2, 3 in der ANSI-Codepage 1252 gelesen",
+                 loaded("prog"), "Verwende domain: SCHULE",
                  "Verwende Benutzername von Eingabefeld, Username: Jürgen", "Share MapDevice"],
          net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\Jürgen", "grün")]),
     # Characters that do not print are escaped when a flag value is quoted.
@@ -472,6 +471,82 @@ CASES = [
          args=["-verbinden=\u0378\U000e0001"], code=2,
          stderr=['invalid boolean value "\\u0378\\U000e0001" for -verbinden: parse error']
                 + USAGE_FULL),
+
+    # --- a password that hides in another line -------------------------------------------
+    # The second half of a password, a password line that a "\\" or an open backquote took
+    # into another value, a bare CR, a legacy byte: no password reaches any output, and net
+    # gets each password as written or not at all.
+    Case("a NUL in the second line of a continued password: the line is masked",
+         args=["-verbinden"], secrets=["ZweiteHaelfte", "Sup3r"],
+         files={"prog/pelmar.ini": b"[Default]\nUser = klasse7a\nPassword = Sup3r\\\n"
+                                   b"ZweiteHaelfte\0\n"},
+         code=1, stderr=[found("prog"), "NUL character in line 4: ****", ""], net=[]),
+    Case("a NUL in the second line of a backquoted password: the line is masked",
+         args=["-verbinden"], secrets=["ZweiteHaelfte", "Sup3r"],
+         files={"prog/pelmar.ini": b"[Default]\nUser = klasse7a\nPassword = `Sup3r\n"
+                                   b"ZweiteHaelfte\0`\n"},
+         code=1, stderr=[found("prog"), "NUL character in line 4: ****", ""], net=[]),
+    Case("an open backquote that takes in a continued password: the last line is masked",
+         args=["-verbinden"], secrets=["ZweiteHaelfte", "Sup3r"],
+         files={"prog/pelmar.ini": b"[Default]\nUser = `klasse7a\nKennwort = Sup3r\\\n"
+                                   b"ZweiteHaelfte\n"},
+         code=1, stderr=[found("prog"), "missing closing key quote from 'User = `klasse7a",
+                         "' to '****", "'"], net=[]),
+    Case("a drive whose \\ takes in the password line: the section is refused, the walk goes on",
+         args=["-verbinden"], net_codes=[1, 1], secrets=["Kreide2024"],
+         files={"prog/pelmar.ini": DEFAULTS + "[Lehrer]\nfreigabe = lehrer\nserver = srv01\n"
+                                              "laufwerk = K:\\\npasswort = Kreide2024\n" + SHARE_T},
+         stderr=[found("prog"), loaded("prog"),
+                 "Verwende domain: SCHULE", "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "[Lehrer]: der Wert von „laufwerk“ nimmt Zeile 8 auf – \\ am Zeilenende entfernen",
+                 "Verwende domain: SCHULE", "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "Share MapDevice", "net use t: \\\\srv01\\tausch /PERSISTENT:NO",
+                 "Freigabe: tausch am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort "
+                 "falsch!"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\klasse7a", "geheim"),
+              ["use", "t:", "\\\\srv01\\tausch", "/PERSISTENT:NO"]]),
+    Case("-trennen: a drive whose \\ takes in the password line is not disconnected",
+         args=["-trennen"], secrets=["Kreide2024"],
+         files={"prog/pelmar.ini": DEFAULTS + "[Lehrer]\nfreigabe = lehrer\nlaufwerk = K:\\\n"
+                                              "passwort = Kreide2024\n" + SHARE_T},
+         stderr=[found("prog"), "unshare", loaded("prog"), "DEFAULT", "Default",
+                 "Verwende domain: SCHULE", "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "[Lehrer]: der Wert von „laufwerk“ nimmt Zeile 7 auf – \\ am Zeilenende entfernen",
+                 "Verwende domain: SCHULE", "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "net use t: /DELETE /YES"],
+         net=[unshare_args("t:")]),
+    Case("a bare CR ends a line: user and password read as their author meant",
+         args=["-verbinden"], secrets=["Sup3rGeheim!"],
+         files={"prog/pelmar.ini": "[Default]\nUser = klasse7a\rPassword = Sup3rGeheim!\n" + SHARE_T},
+         stderr=[found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\klasse7a", "Sup3rGeheim!")]),
+    Case("-trennen: a file with CR line ends only reads line by line",
+         args=["-trennen"], secrets=["Sup3rGeheim!"],
+         files={"prog/pelmar.ini": ("[Default]\nUser = klasse7a\nPassword = Sup3rGeheim!\n"
+                                    "[Tausch-linux]\ntarget = /mnt/tausch\n" + SHARE_T)
+                .replace("\n", "\r")},
+         stderr=[found("prog"), "unshare", loaded("prog"), "DEFAULT", "Default",
+                 "Linux Section: [Tausch linux]", "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a",
+                 "net use t: /DELETE /YES"],
+         net=[unshare_args("t:")]),
+    Case("a BOM and a legacy byte in the password: the password reaches net as written",
+         args=["-verbinden"], secrets=["grün", "gr\ufffdn"],
+         files={"prog/pelmar.ini": b"\xef\xbb\xbf[Default]\r\nUser = klasse7a\r\nPassword = gr\xfcn\r\n"
+                                   + SHARE_T.encode()},
+         stderr=[found("prog"), "Einstellungsdatei: Zeile 3 in der ANSI-Codepage 1252 gelesen",
+                 loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\klasse7a", "grün")]),
+    Case("a stray legacy byte in a comment leaves the UTF-8 password as written",
+         args=["-verbinden"], secrets=["grün", "grÃ¼n"],
+         files={"prog/pelmar.ini": b"[Default]\n; ge\xe4ndert\nUser = klasse7a\n"
+                                   b"Password = gr\xc3\xbcn\n" + SHARE_T.encode()},
+         stderr=[found("prog"), "Einstellungsdatei: Zeile 2 in der ANSI-Codepage 1252 gelesen",
+                 loaded("prog"), "Verwende domain: SCHULE",
+                 "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice"],
+         net=[map_args("t:", "\\\\srv01\\tausch", "SCHULE\\klasse7a", "grün")]),
 
     # --- pelmar-check.exe: the console checker ----------------------------------------------
     Case("pelmar-check: a clean file, its report on standard output, exit 0",

@@ -364,8 +364,9 @@ class Harness:
             got = [c["raw"] for c in r.net_calls]
             if got != case.net_raw:
                 p.append(f"net command lines {got}, expected {case.net_raw}")
+        output = (r.stdout + r.stderr).lower()
         for secret in case.secrets + passwords_in(case.files):
-            if secret and (secret in r.stdout or secret in r.stderr):
+            if secret and secret.lower() in output:
                 p.append(f"the password {secret!r} was written to the output")
         if case.check is not None:
             p.extend(case.check(r) or [])

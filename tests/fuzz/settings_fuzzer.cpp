@@ -1,6 +1,7 @@
 // libFuzzer target: any bytes read as a settings file, with every lookup the program makes.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     pelmar::SettingsDocument& doc = parsed.document;
     for (const std::string& section : doc.SectionNames()) {
         for (const auto& [name, value] : doc.AllKeys(section)) {
-            const std::string expanded = doc.Value(section, name);
+            std::optional<pelmar::ValueTaint> taint;
+            const std::string expanded = doc.Value(section, name, &taint);
             if (expanded.size() > pelmar::kMaxExpandedValue && expanded.size() > value.size()) {
                 __builtin_trap();  // expansion must stay bounded
             }

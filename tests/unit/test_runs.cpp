@@ -5,6 +5,7 @@
 #include "default_shares.h"
 #include "fakes.h"
 #include "runs.h"
+#include "text.h"
 
 namespace pelmar {
 namespace {
@@ -174,6 +175,48 @@ TEST(WindowConnect, CandidateServerThatStopsResolvingEndsWith3) {
     EXPECT_EQ(sys.Boxes(), (Lines{Box("Server srv01 ist nicht verfügbar!"), "close"}));
     EXPECT_EQ(sys.journal[sys.journal.size() - 2], "line: Server: srv01, nicht verfügbar!");
     EXPECT_TRUE(sys.NetCalls().empty());
+}
+
+// A section whose drive took in the password line below it: no net, no name lookup for it, a
+// line (and in the window a box) that names the line, and the walk goes on.
+TEST(Runs, SectionWhoseValueTookInAPasswordLineIsRefusedAndTheWalkGoesOn) {
+    const std::string ini = kDefaults +
+                            "[Lehrer]\nfreigabe = lehrer\nserver = srv02\nlaufwerk = K:\\\n"
+                            "passwort = Kreide2024\n[B]\nshare = b\ntarget = b:\n";
+    const std::string refused =
+        "[Lehrer]: der Wert von „laufwerk“ nimmt Zeile 8 auf – \\ am Zeilenende entfernen";
+    struct Variant {
+        const char* name;
+        bool window, connect;
+        Lines net;
+        Lines boxes;
+    };
+    const std::string b = "use b: \\\\srv01\\b /PERSISTENT:NO /HOME /USER:SCHULE\\u p";
+    for (const Variant& v :
+         {Variant{"window connect", true, true, {b}, {Box(refused), "close"}},
+          Variant{"console connect", false, true, {b}, {}},
+          Variant{
+              "window disconnect", true, false, {"use b: /DELETE /YES"}, {Box(refused), "close"}},
+          Variant{"console disconnect", false, false, {"use b: /DELETE /YES"}, {}}}) {
+        SCOPED_TRACE(v.name);
+        FakeSystem sys;
+        sys.Servers("1000");
+        sys.SetFile(kIni, ini);
+        const int code =
+            v.connect ? (v.window ? okbtn(sys.ctx, sys.rs, "u", "p", "srv01", kIni, sys.view)
+                                  : okbtn_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", kIni))
+                      : (v.window ? unshare(sys.ctx, sys.rs, "u", "p", "srv01", kIni, sys.view)
+                                  : unshare_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", kIni));
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(sys.NetCalls(), v.net);
+        EXPECT_EQ(sys.Boxes(), v.boxes);
+        const Lines lines = sys.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), refused), lines.end());
+        for (const std::string& line : lines) {
+            EXPECT_EQ(ToLower(line).find("kreide2024"), std::string::npos) << line;
+            EXPECT_EQ(line.find("srv02"), std::string::npos) << line;  // no lookup, no net
+        }
+    }
 }
 
 TEST(ConsoleConnect, BuiltinRoutineRunsThreeTimesAndRetriesOnlyWhatFailed) {

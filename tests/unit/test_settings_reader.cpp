@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "fakes.h"
+#include "logon_defaults.h"
 #include "settings_reader.h"
 
 namespace pelmar {
@@ -210,7 +211,30 @@ INSTANTIATE_TEST_SUITE_P(
         DialectCase{"nul_in_the_key_of_a_password_line",
                     "[S]\nPass\0word = geheim"s,
                     {},
-                    "NUL character in line 2: Pass\\0word ****"}),
+                    "NUL character in line 2: Pass\\0word ****"},
+        // A line of a password value, and a password line taken into another value, never
+        // show their text, whatever the error.
+        DialectCase{"nul_in_the_second_line_of_a_continued_password",
+                    "[S]\nPassword = Sup3r\\\nZweiteHaelfte\0\n"s,
+                    {},
+                    "NUL character in line 3: ****\n"},
+        DialectCase{"nul_in_the_second_line_of_a_backquoted_password",
+                    "[S]\nPassword = `Sup3r\nZweiteHaelfte\0`\n"s,
+                    {},
+                    "NUL character in line 3: ****\n"},
+        DialectCase{"nul_in_a_key_a_password_reaches",
+                    "pw = gehe\0im\n[Default]\nPassword = %(pw)s\n"s,
+                    {},
+                    "NUL character in line 1: ****\n"},
+        DialectCase{"nul_after_a_syntax_error_names_the_first_fault",
+                    "[S]\nshare tausch\nx = \0\n"s,
+                    {},
+                    "key-value delimiter not found: share tausch\n"},
+        DialectCase{"open_backquote_takes_in_a_continued_password",
+                    "[Default]\nUser = `klasse7a\nKennwort = Sup3r\\\nZweiteHaelfte"s,
+                    {},
+                    "missing closing key quote from 'User = `klasse7a\n' to '****'"},
+        DialectCase{"bare_cr_ends_a_line", "[S]\rx\r"s, {}, "key-value delimiter not found: x\r"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct LookupCase {
@@ -330,27 +354,197 @@ TEST(ReadSettings, OpenFailureNamesThePath) {
                                "open C:\\gone.ini: The system cannot find the file specified."}));
 }
 
-// A file that is not UTF-8 was saved in the ANSI code page; a valid UTF-8 file, and one that
-// declares UTF-8 by its byte-order mark, read as written.
-TEST(ReadSettings, LegacyCodePageFileIsConverted) {
+// Each line is read as UTF-8 where it is valid UTF-8, and in the ANSI code page where it is
+// not: a stray legacy byte elsewhere never alters a UTF-8 password, and a legacy byte in a
+// password never becomes U+FFFD. The info line names the lines so read, once per process.
+TEST(ReadSettings, EachLineReadAsUtf8OrInTheAnsiCodePage) {
     struct EncodingCase {
+        const char* name;
         std::string bytes;
         std::string password;
-        bool converted;
+        std::string line;  // the info line ("" when every line is UTF-8)
     };
+    std::string manyLegacyLines = "[Default]\nPassword = gr\xC3\xBCn\n";
+    for (int i = 0; i < 14; ++i) {
+        manyLegacyLines += "; ge\xE4ndert\n";
+    }
     for (const EncodingCase& c :
-         {EncodingCase{"[Default]\nPassword = gr\xFCn\n", "gr\xC3\xBCn", true},
-          EncodingCase{"[Default]\nPassword = gr\xC3\xBCn\n", "gr\xC3\xBCn", false},
-          EncodingCase{"\xEF\xBB\xBF[Default]\nPassword = gr\xFCn\n", "gr\xFCn", false}}) {
+         {EncodingCase{"legacy file", "[Default]\nPassword = gr\xFCn\n", "gr\xC3\xBCn",
+                       "Einstellungsdatei: Zeile 2 in der ANSI-Codepage 1252 gelesen"},
+          EncodingCase{"UTF-8 file", "[Default]\nPassword = gr\xC3\xBCn\n", "gr\xC3\xBCn", ""},
+          EncodingCase{"BOM and a legacy byte in the password",
+                       "\xEF\xBB\xBF[Default]\r\nPassword = gr\xFCn\r\n", "gr\xC3\xBCn",
+                       "Einstellungsdatei: Zeile 2 in der ANSI-Codepage 1252 gelesen"},
+          EncodingCase{"UTF-8 password, a stray legacy byte in a comment",
+                       "[Default]\n; ge\xE4ndert\nPassword = gr\xC3\xBCn\n", "gr\xC3\xBCn",
+                       "Einstellungsdatei: Zeile 2 in der ANSI-Codepage 1252 gelesen"},
+          EncodingCase{"legacy password in a UTF-8 file with a bare CR before it",
+                       "[Default]\nUser = J\xC3\xBCrgen\rPassword = gr\xFCn\n", "gr\xC3\xBCn",
+                       "Einstellungsdatei: Zeile 3 in der ANSI-Codepage 1252 gelesen"},
+          EncodingCase{"many legacy lines", manyLegacyLines, "gr\xC3\xBCn",
+                       "Einstellungsdatei: Zeilen 3, 4, 5, 6, 7 (+9 weitere) in der "
+                       "ANSI-Codepage 1252 gelesen"}}) {
+        SCOPED_TRACE(c.name);
         testing::FakeSystem sys;
         sys.SetFile("C:\\p\\pelmar.ini", c.bytes);
-        std::optional<SettingsDocument> doc = ReadSettings(sys.ctx, "C:\\p\\pelmar.ini");
-        ASSERT_TRUE(doc);
-        EXPECT_EQ(doc->Value("Default", "Password"), c.password);
+        for (int load = 0; load < 2; ++load) {
+            std::optional<SettingsDocument> doc = ReadSettings(sys.ctx, "C:\\p\\pelmar.ini");
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(doc->Value("Default", "Password"), c.password);
+        }
         EXPECT_EQ(sys.Lines(),
-                  c.converted ? std::vector<std::string>{"settings file is not UTF-8: read in the "
-                                                         "ANSI code page 1252"}
-                              : std::vector<std::string>{});
+                  c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
+    }
+}
+
+// Line ends: LF, CR LF, a bare CR, and CRs before an LF as one line end.
+TEST(ReadSettings, LineEnds) {
+    struct LineEndCase {
+        const char* name;
+        std::string text;
+        Sections sections;
+    };
+    const Sections klasse = {{"DEFAULT", kNone},
+                             {"Default", {{"User", "klasse7a"}, {"Password", "Sup3rGeheim!"}}}};
+    for (const LineEndCase& c :
+         {LineEndCase{"LF", "[Default]\nUser = klasse7a\nPassword = Sup3rGeheim!", klasse},
+          LineEndCase{"CR LF", "[Default]\r\nUser = klasse7a\r\nPassword = Sup3rGeheim!\r\n",
+                      klasse},
+          LineEndCase{"bare CR inside a line",
+                      "[Default]\nUser = klasse7a\rPassword = Sup3rGeheim!\n", klasse},
+          LineEndCase{"CR only", "[Default]\rUser = klasse7a\rPassword = Sup3rGeheim!\r", klasse},
+          LineEndCase{
+              "CR CR LF is one line end",
+              "[Default]\r\r\nUser = klasse7a\\\r\r\nPassword = Sup3rGeheim!",
+              {{"DEFAULT", kNone}, {"Default", {{"User", "klasse7aPassword = Sup3rGeheim!"}}}}},
+          LineEndCase{"two bare CRs are an empty line that ends a continued value",
+                      "[Default]\nUser = klasse7a\\\r\rPassword = Sup3rGeheim!\n", klasse},
+          LineEndCase{"backquoted value keeps its line ends",
+                      "[S]\nk = `a\r\nb\rc`\n",
+                      {{"DEFAULT", kNone}, {"S", {{"k", "a\r\nb\rc"}}}}}}) {
+        SCOPED_TRACE(c.name);
+        SettingsParse r = ParseSettings(c.text);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(Dump(r.document), c.sections);
+    }
+}
+
+// Which lines a value took in, and which lines are secret: the lines of a password value, a
+// password line taken into another value and every later line of it, and the lines of a
+// value that a password key reaches through a reference.
+TEST(ReadSettings, LineSpansAndSecretLines) {
+    struct SpanCase {
+        const char* name;
+        std::string text;
+        std::string section, key;
+        int line, lastLine, passwordLine;
+        std::vector<int> secret;  // every secret line of the file
+    };
+    for (const SpanCase& c :
+         {SpanCase{"one line", "[S]\nshare = x\n", "S", "share", 2, 2, 0, {}},
+          SpanCase{"continued drive takes in a password line",
+                   "[S]\nlaufwerk = K:\\\npasswort = Kreide2024\n",
+                   "S",
+                   "laufwerk",
+                   2,
+                   3,
+                   3,
+                   {3}},
+          SpanCase{"continued password",
+                   "[S]\nPassword = Sup3r\\\r\nZweite\\\r\nHaelfte\r\nshare = x\r\n",
+                   "S",
+                   "Password",
+                   2,
+                   4,
+                   0,
+                   {2, 3, 4}},
+          SpanCase{"backquoted password",
+                   "[S]\npassword = `a\nb\nc`\nshare = x\n",
+                   "S",
+                   "password",
+                   2,
+                   4,
+                   0,
+                   {2, 3, 4}},
+          SpanCase{"backquoted user takes in a continued password",
+                   "[S]\nUser = `klasse7a\nshare = x\nKennwort = Sup3r\\\nZweite\n`\n",
+                   "S",
+                   "User",
+                   2,
+                   6,
+                   4,
+                   {4, 5, 6}},
+          SpanCase{"bare CR ends the line before the password",
+                   "[S]\nUser = a\rPass = b\n",
+                   "S",
+                   "User",
+                   2,
+                   2,
+                   0,
+                   {3}},
+          SpanCase{"a password reaches a key through a reference",
+                   "pw = geheim\n[Default]\nPassword = %(pw)s\nUser = klasse7a\n",
+                   "DEFAULT",
+                   "pw",
+                   1,
+                   1,
+                   0,
+                   {1, 3}}}) {
+        SCOPED_TRACE(c.name);
+        SettingsParse r = ParseSettings(c.text);
+        ASSERT_TRUE(r.ok) << r.error;
+        const SettingsKey* k = r.document.Section(c.section).Find(c.key);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->line, c.line);
+        EXPECT_EQ(k->lastLine, c.lastLine);
+        EXPECT_EQ(k->passwordLine, c.passwordLine);
+        std::vector<int> secret;
+        for (int line = 1; line < 10; ++line) {
+            if (r.document.IsSecretLine(line)) {
+                secret.push_back(line);
+            }
+        }
+        EXPECT_EQ(secret, c.secret);
+    }
+}
+
+// A value of [Default] that took in a password line, or reaches a password through a
+// reference, is not used: the info line says why; a password's own value is used as written.
+TEST(ReadSettings, DefaultsValuesThatMustNotBeUsed) {
+    struct TaintCase {
+        const char* name;
+        std::string text;
+        std::string key;
+        std::string value;
+        std::string line;
+    };
+    for (const TaintCase& c :
+         {TaintCase{"user took in the password line",
+                    "[Default]\nUser = klasse7a\\\nPassword = Sup3rGeheim!\n", "User", "",
+                    "[Default]: der Wert von „User“ nimmt Zeile 3 auf – \\ am Zeilenende "
+                    "entfernen"},
+          TaintCase{"server in an open triple quote",
+                    "[Default]\nServer = \"\"\"srv01\nKennwort = x\n\"\"\"\n", "Server", "",
+                    "[Default]: der Wert von „Server“ nimmt Zeile 3 auf – die schließenden "
+                    "\"\"\" setzen"},
+          TaintCase{"domain refers to a value that took one in",
+                    "d = SCHULE\\\npasswd = x\n[Default]\nDomain = %(d)s\n", "Domain", "",
+                    "[Default]: der Wert von „Domain“ verweist auf „d“, dessen Wert Zeile 2 "
+                    "aufnimmt – \\ am Zeilenende entfernen"},
+          TaintCase{"server refers to the password",
+                    "[Default]\nPassword = Sup3rGeheim!\nServer = %(Password)s\n", "Server", "",
+                    "[Default]: der Wert von „Server“ verweist auf das Kennwort „Password“ und "
+                    "wird nicht verwendet"},
+          TaintCase{"a password that runs on is the password",
+                    "[Default]\nPassword = Sup3r\\\nPasswort\n", "Password", "Sup3rPasswort",
+                    ""}}) {
+        SCOPED_TRACE(c.name);
+        testing::FakeSystem sys;
+        SettingsParse r = ParseSettings(c.text);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(DefaultsValue(sys.ctx, r.document, "Default", c.key), c.value);
+        EXPECT_EQ(sys.Lines(),
+                  c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line});
     }
 }
 
