@@ -108,7 +108,7 @@ void Checker::Defaults(SettingsDocument& cfg) {
     r_.password = {d.dpass.empty() ? "" : "****", d.dpassFrom.section, d.dpassFrom.key};
     r_.server = d.dserver.empty() ? CheckValue{build::kDefaultServer, "", ""}
                                   : CheckValue{d.dserver, d.dserverFrom.section, d.dserverFrom.key};
-    const std::string domain = cfg.Value("Default", "Domain");
+    const std::string domain = DefaultsValue(ctx_, cfg, "Default", "Domain");
     r_.domain = domain.empty() ? CheckValue{build::kDefaultDomain, "", ""}
                                : CheckValue{domain, "Default", "Domain"};
     if (!d.dpass.empty() && d.dpass[0] == '/') {
@@ -208,7 +208,7 @@ void Checker::ShareKeys(const SettingsSection& section) {
 void Checker::Sections(SettingsDocument& cfg, const LogonDefaults& d) {
     // The connect run lists the sections before it reads the domain (which may add [Default]).
     const std::vector<std::string> names = cfg.SectionNames();
-    const std::string ddomain = cfg.Value("Default", "Domain");
+    const std::string ddomain = DefaultsValue(ctx_, cfg, "Default", "Domain");
     std::map<std::string, std::pair<std::string, int>> drives;  // drive -> section, line
     int lastLine = 0;  // the line of the last share section, when it names no share
     bool anyShareSection = false;
