@@ -17,14 +17,25 @@ int Connect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& report,
             const std::string& server, const std::string& file) {
     const bool server_connect = CheckServer(ctx, server);
     if (!server_connect || !cc.ok) {
-        report.Refused(server_connect ? cc.msg : Format("Server %s nicht verfügbar!", {server}));
+        const std::string why =
+            server_connect ? cc.msg : Format("Server %s nicht verfügbar!", {server});
+        if (ctx.observer != nullptr) {
+            ctx.observer->Refused(why);
+        }
+        report.Refused(why);
         return kExitOk;
     }
+    const auto gone = [&](const std::string& srv, bool candidate) {
+        if (ctx.observer != nullptr) {
+            ctx.observer->Stopped(srv);
+        }
+        report.ServerGone(srv, candidate);
+        return NOSERVER;
+    };
     const auto connect = [&](const ShareEntry& e) -> std::optional<int> {
         if (!e.server.empty()) {
             if (!CheckServer(ctx, e.server)) {
-                report.ServerGone(e.server, false);
-                return NOSERVER;
+                return gone(e.server, false);
             }
             if (!MapDevice(ctx, e.server, e.share, e.domain, e.user, e.password, e.target)) {
                 report.ConnectFailed(e.share, e.server, false);
@@ -35,8 +46,7 @@ int Connect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& report,
         const std::vector<std::string> candidates = servers.USRV;
         for (const std::string& srv : candidates) {
             if (!CheckServer(ctx, srv)) {
-                report.ServerGone(srv, true);
-                return NOSERVER;
+                return gone(srv, true);
             }
             if (!MapDevice(ctx, srv, e.share, e.domain, e.user, e.password, e.target)) {
                 report.ConnectFailed(e.share, srv, true);

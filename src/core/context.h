@@ -4,6 +4,7 @@
 #include <string>
 
 #include "log.h"
+#include "run_observer.h"
 #include "system.h"
 
 namespace pelmar {
@@ -17,6 +18,7 @@ struct Context {
     AnsiCodePage& ansi;
     std::string programPath;      // the command line's first element, as written
     bool ansiLinesNoted = false;  // the info line on lines read in the ANSI code page is written
+    RunObserver* observer = nullptr;  // told what the run does, when set
 };
 
 // Exit codes of the process.

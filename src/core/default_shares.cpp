@@ -68,6 +68,9 @@ std::optional<int> DefaultShares(Context& ctx, RunState& rs, RunReport& report,
         report.Close();
         return kExitOk;
     }
+    if (ctx.observer != nullptr) {
+        ctx.observer->BuiltinShares();
+    }
     ctx.log.PrintInfo("Using Vandoria(R) defaults: pgm, homes, tausch");
     collect_servers(ctx, rs.servers.IPADDR, rs.servers.USRV, true);
     if (domain.empty()) {

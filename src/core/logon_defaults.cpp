@@ -115,12 +115,18 @@ LogonDefaults ReadDefaults(Context& ctx, SettingsDocument& cfg) {
 }
 
 std::optional<LogonDefaults> GetDefaults(Context& ctx) {
-    LogonDefaults d;
     const std::string file = Get_file(ctx);
     if (file.empty()) {
         ctx.log.PrintDebug("no settings found.");
     } else {
         ctx.log.PrintInfo(Format("Filename is: %s", {file}));
+    }
+    return LoadDefaults(ctx, file);
+}
+
+std::optional<LogonDefaults> LoadDefaults(Context& ctx, const std::string& file) {
+    LogonDefaults d;
+    if (!file.empty()) {
         std::optional<SettingsDocument> cfg = ReadSettings(ctx, file);
         if (!cfg) {
             return std::nullopt;

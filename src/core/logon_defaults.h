@@ -51,7 +51,10 @@ std::string DefaultsValue(Context& ctx, SettingsDocument& cfg, const std::string
 // Finds and reads the settings file. nullopt when the file cannot be loaded (the fatal line
 // is written; the caller ends with exit code 1).
 std::optional<LogonDefaults> GetDefaults(Context& ctx);
-// The logon defaults of a loaded settings file (GetDefaults without the file's search).
+// The logon defaults of `file` ("": none), the built-in server where it names none (GetDefaults
+// without the search). nullopt when the file cannot be loaded (the fatal line is written).
+std::optional<LogonDefaults> LoadDefaults(Context& ctx, const std::string& file);
+// The logon defaults of a loaded settings file.
 LogonDefaults ReadDefaults(Context& ctx, SettingsDocument& cfg);
 
 // The key names of a share section, lower case, and the field each one sets ("user",

@@ -27,10 +27,15 @@ int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& st
     if (!defaults) {
         return kExitFatal;
     }
-    const std::string& user = defaults->duser;
-    const std::string& pass = defaults->dpass;
-    const std::string& DefaultServer = defaults->dserver;
-    const std::string& file = defaults->file;
+    return RunMode(flags, *defaults, IFCONSOLE, ctx, rs, window);
+}
+
+int RunMode(const Flags& flags, const LogonDefaults& defaults, bool IFCONSOLE, Context& ctx,
+            RunState& rs, WindowHost& window) {
+    const std::string& user = defaults.duser;
+    const std::string& pass = defaults.dpass;
+    const std::string& DefaultServer = defaults.dserver;
+    const std::string& file = defaults.file;
 
     const bool server_connect = CheckServer(ctx, DefaultServer);
 
@@ -45,6 +50,9 @@ int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& st
         const CredentialCheck cc = check_credentials(user, pass);
         if (cc.ok) {
             return okbtn_nowindow(ctx, rs, user, pass, DefaultServer, file);
+        }
+        if (ctx.observer != nullptr) {
+            ctx.observer->Refused(cc.msg);
         }
         if (IFCONSOLE) {
             ctx.log.PrintInfo(cc.msg);

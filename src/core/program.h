@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "context.h"
+#include "logon_defaults.h"
 #include "run_state.h"
 
 namespace pelmar {
@@ -33,5 +35,10 @@ class WindowHost {
 // IFCONSOLE tells whether the process attached to its parent's console at start.
 int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams, Context& ctx,
                RunState& rs, WindowHost& window);
+
+// The one mode the flags ask for, with the logon defaults read: what RunProgram does after the
+// command line and the settings search. pelmar-check runs it with a pretend net.
+int RunMode(const Flags& flags, const LogonDefaults& defaults, bool IFCONSOLE, Context& ctx,
+            RunState& rs, WindowHost& window);
 
 }  // namespace pelmar

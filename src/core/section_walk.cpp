@@ -6,33 +6,31 @@
 
 namespace pelmar {
 
-bool IsLinuxSection(const std::string& sec, std::string& parts) {
+std::optional<std::string> IsLinuxSection(const std::string& sec) {
     const size_t dash = sec.find('-');
     if (dash == std::string::npos) {
-        return false;
+        return std::nullopt;
     }
     const std::string first = sec.substr(0, dash);
     const std::string second = sec.substr(dash + 1);
     if (ToLower(second).find("lin") == std::string::npos) {
-        return false;
+        return std::nullopt;
     }
-    parts = "[" + first + " " + second + "]";
-    return true;
+    return "[" + first + " " + second + "]";
 }
 
-bool IsShareSection(Context& ctx, const std::string& sec, bool nameDefaults) {
+SectionStep ClassifySection(Context& ctx, const std::string& sec, bool nameDefaults) {
     if (sec == "Default" || sec == "DEFAULT") {
         if (nameDefaults) {
             ctx.log.PrintDebug(sec);
         }
-        return false;
+        return SectionStep::SkipDefaults;
     }
-    std::string parts;
-    if (IsLinuxSection(sec, parts)) {
-        ctx.log.PrintDebug(Format("Linux Section: %s\n", {parts}));
-        return false;
+    if (const std::optional<std::string> parts = IsLinuxSection(sec)) {
+        ctx.log.PrintDebug(Format("Linux Section: %s\n", {*parts}));
+        return SectionStep::SkipLinux;
     }
-    return true;
+    return SectionStep::Share;
 }
 
 WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& file,
@@ -57,16 +55,25 @@ WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& fi
     if (!disconnect) {
         ddomain = DefaultsValue(ctx, *cfg, "Default", "Domain");
     }
+    const auto tell = [&](const std::string& sec, SectionStep step, const ShareEntry* e) {
+        if (ctx.observer != nullptr) {
+            ctx.observer->Section(sec, step, e, e != nullptr ? e->refused : "");
+        }
+    };
     for (const std::string& sec : sections) {
-        if (!IsShareSection(ctx, sec, disconnect)) {
+        const SectionStep step = ClassifySection(ctx, sec, disconnect);
+        if (step != SectionStep::Share) {
+            tell(sec, step, nullptr);
             continue;
         }
         end.last = GetKeys(ctx, *cfg, sec, fuser, fpasswd, ddomain);
         // A value that took in a password line: no net, no name lookup; the walk goes on.
         if (!end.last.refused.empty()) {
+            tell(sec, SectionStep::Refused, &end.last);
             report.SectionRefused(end.last.refused);
             continue;
         }
+        tell(sec, SectionStep::Share, &end.last);
         if ((end.code = each(end.last))) {
             return end;
         }

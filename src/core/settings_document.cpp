@@ -70,7 +70,7 @@ const SettingsSection* SettingsDocument::FindSection(const std::string& name) co
 SettingsSection& SettingsDocument::Section(const std::string& name) {
     const auto [it, added] = index_.emplace(name, sections_.size());
     if (added) {
-        sections_.push_back(SettingsSection{name, {}, {}, 0, 0});
+        sections_.push_back(SettingsSection{name, {}, {}, 0, 0, {}});
     }
     return sections_[it->second];
 }

@@ -20,6 +20,8 @@ struct SettingsKey {
     std::string quote;       // the quote of a value that runs over several lines ("`", "\"\"\"")
     int passwordLine = 0;    // a password line that this value (not a password) took in
     bool secret = false;     // a password key reaches this value through a reference
+    char comment = 0;        // the value ended before this comment character ('#' or ';')
+    std::vector<int> earlierLines;  // the lines where the key was set before in its section
 };
 
 // Why a value must not be used: it took in a password line, or it reaches a password
@@ -36,6 +38,7 @@ struct SettingsSection {
     std::unordered_map<std::string, size_t> index;  // key name -> position, for large sections
     size_t longestName = 0;                         // the length of the longest key name
     int line = 0;  // the line of its first header (0: the implicit "DEFAULT", or a lookup's)
+    std::vector<int> laterHeaders;  // the lines of later headers that reopen it
 
     const SettingsKey* Find(const std::string& key) const;
     // Sets a key; an existing key keeps its place and takes the new value.

@@ -120,6 +120,7 @@ class Parser {
     int autoKey_ = 1;
     bool continued_ = false;  // the value being read took in following lines after a "\"
     std::string quote_;       // the quote of a value that runs over several lines
+    char comment_ = 0;        // the comment character the value ended before
     ValueSpan span_;
     std::string error_;
 };
@@ -146,6 +147,8 @@ SettingsParse Parser::Run() {
             section_ = &doc_.Section(name);
             if (section_->line == 0) {
                 section_->line = lines_.Number();
+            } else {
+                section_->laterHeaders.push_back(lines_.Number());
             }
             autoKey_ = 1;
             continue;
@@ -219,11 +222,16 @@ bool Parser::ParseKeyLine(std::string_view line) {
     std::string value;
     continued_ = false;
     quote_.clear();
+    comment_ = 0;
     if (!ReadValue(line, line.substr(delimiter + 1), value)) {
         return false;
     }
     SettingsKey& key = section_->Set(name, std::move(value));
+    if (key.line != 0) {
+        key.earlierLines.push_back(key.line);
+    }
     key.line = number;
+    key.comment = comment_;
     key.lastLine = span_.lastLine;
     key.continued = continued_;
     key.quote = quote_;
@@ -273,6 +281,7 @@ bool Parser::ReadValue(std::string_view keyLine, std::string_view rest, std::str
         return true;
     }
     if (const size_t comment = FindEither(v, '#', ';'); comment != std::string_view::npos) {
+        comment_ = v[comment];
         v = TrimRight(v.substr(0, comment));
     }
     for (const char q : {'\'', '"'}) {

@@ -14,5 +14,5 @@ int main(int argc, char** argv) {
     Logger log(streams, clock, LogLevels{false, false, false});  // only the fatal line
     const std::vector<std::string> args(argv, argv + argc);
     Context ctx{log, fs, env, launcher, resolver, ansi, args.empty() ? std::string() : args[0]};
-    return RunCheck(args, streams, ctx);
+    return check::RunCheck(args, streams, ctx);
 }

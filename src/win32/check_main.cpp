@@ -21,5 +21,5 @@ int wmain() {
     Logger log(streams, clock, LogLevels{false, false, false});  // only the fatal line
     const std::vector<std::string> args = win::CommandLineArguments();
     Context ctx{log, fs, env, launcher, resolver, ansi, args.empty() ? std::string() : args[0]};
-    win::EndProcess(RunCheck(args, streams, ctx));
+    win::EndProcess(check::RunCheck(args, streams, ctx));
 }

@@ -311,15 +311,12 @@ TEST(CollectServers, FirstCandidateOnlyOnceAndAddressesOnce) {
 }
 
 TEST(LinuxSections, RuleOfTheFirstDash) {
-    std::string parts;
-    EXPECT_TRUE(IsLinuxSection("Daten-Online", parts));
-    EXPECT_EQ(parts, "[Daten Online]");
-    EXPECT_TRUE(IsLinuxSection("A-B-Linux", parts));
-    EXPECT_EQ(parts, "[A B-Linux]");
-    EXPECT_TRUE(IsLinuxSection("x-BERLIN", parts));
-    EXPECT_FALSE(IsLinuxSection("Linux", parts));
-    EXPECT_FALSE(IsLinuxSection("lin-x", parts));
-    EXPECT_FALSE(IsLinuxSection("x-", parts));
+    EXPECT_EQ(IsLinuxSection("Daten-Online"), "[Daten Online]");
+    EXPECT_EQ(IsLinuxSection("A-B-Linux"), "[A B-Linux]");
+    EXPECT_EQ(IsLinuxSection("x-BERLIN"), "[x BERLIN]");
+    EXPECT_EQ(IsLinuxSection("Linux"), std::nullopt);
+    EXPECT_EQ(IsLinuxSection("lin-x"), std::nullopt);
+    EXPECT_EQ(IsLinuxSection("x-"), std::nullopt);
 }
 
 }  // namespace
