@@ -1,5 +1,6 @@
 """The window tests: real input, the window read back from outside."""
 import pathlib
+import re
 import struct
 import subprocess
 import zlib
@@ -268,6 +269,18 @@ def a_missing_temp_folder_ends_with_1_at_the_first_paint(app):
                "\\gone\\.pelmar_logo.png: " in lines[1], f"stderr {lines}")
 
 
+@case(files={"prog/pelmar.ini": DEFAULTS, "temp/.pelmar_logo.png": None})
+def a_folder_in_place_of_the_logo_file_ends_with_1_and_leaves_nothing_behind(app):
+    code = app.exit_code()
+    app.expect(code == 1, f"exit code {code}, not 1")
+    lines = app.stderr_lines()
+    app.expect(len(lines) == 2 and lines[1].startswith("open ") and
+               re.search(r"\\temp\\\.pelmar_logo\.png: Access (is )?denied\.$", lines[1]),
+               f"stderr {lines}")
+    left = sorted(p.name for p in (app.folder / "temp").iterdir())
+    app.expect(left == [".pelmar_logo.png"], f"the temporary folder holds {left}")
+
+
 @case(files={"prog/pelmar.ini": DEFAULTS})
 def repainting_500_times_keeps_memory_flat(app):
     s = app.window()
@@ -304,5 +317,6 @@ CASES = [(fn.__name__.replace("_", " "), fn) for fn in [
     the_logo_file_is_a_fresh_png_without_alpha,
     without_temp_the_logo_goes_to_the_current_folder,
     a_missing_temp_folder_ends_with_1_at_the_first_paint,
+    a_folder_in_place_of_the_logo_file_ends_with_1_and_leaves_nothing_behind,
     repainting_500_times_keeps_memory_flat,
 ]]
