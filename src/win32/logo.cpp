@@ -3,6 +3,7 @@
 #include <objidl.h>
 #include <wincodec.h>
 
+#include <optional>
 #include <vector>
 
 #include "base64.h"
@@ -51,6 +52,48 @@ HRESULT DecodePng(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, const
     out.bgra.resize(static_cast<size_t>(out.width) * out.height * 4);
     return converter->CopyPixels(nullptr, out.width * 4, static_cast<UINT>(out.bgra.size()),
                                  out.bgra.data());
+}
+
+// Decodes a picture held in memory (its format found from its bytes, as when it is decoded
+// from a file) into 32-bit pixels of the given format.
+HRESULT DecodeFromMemory(IWICImagingFactory* factory, const std::string& bytes, const GUID& format,
+                         Pixels& out) {
+    ComPtr<IWICStream> source;
+    ComPtr<IWICBitmapDecoder> decoder;
+    HRESULT hr = factory->CreateStream(source.Put());
+    if (SUCCEEDED(hr)) {
+        hr = source->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                                          static_cast<DWORD>(bytes.size()));
+    }
+    if (SUCCEEDED(hr)) {
+        hr = factory->CreateDecoderFromStream(source.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              decoder.Put());
+    }
+    if (SUCCEEDED(hr)) {
+        hr = DecodePng(factory, decoder.Get(), format, out);
+    }
+    return hr;
+}
+
+// The whole file, read at once through a handle that lets others write, replace or delete it
+// meanwhile; nothing when it cannot be opened or read whole.
+std::optional<std::string> ReadWholeFile(const std::wstring& path) {
+    constexpr LONGLONG kMaxSize = 16 << 20;  // far above any logo
+    ScopedFile in(::CreateFileW(path.c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!in || !::GetFileSizeEx(in.Get(), &size) || size.QuadPart > kMaxSize) {
+        return std::nullopt;
+    }
+    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
+    DWORD got = 0;
+    if (!bytes.empty() &&
+        (!::ReadFile(in.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) ||
+         got != bytes.size())) {
+        return std::nullopt;
+    }
+    return bytes;
 }
 
 bool HasTransparentPixel(const Pixels& p) {
@@ -129,9 +172,78 @@ HRESULT EncodePng(IWICImagingFactory* factory, const Pixels& p, std::string& png
     return hr;
 }
 
+// The error of a try to replace the logo file that another process may cause by holding the
+// file open (on Windows without delete sharing); it passes when that process lets go.
+bool MayPass(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_LOCK_VIOLATION;
+}
+
+// Writes `png` to a file of its own beside the logo file and replaces the logo file with it in
+// one step, so that a reader gets either the old or the new file whole. When another process
+// holds the logo file through every try, `logo.own` keeps the picture for this paint. A logo
+// file that cannot be created or written at all writes the fatal line and ends the process.
+// The file of its own never stays behind.
+void PlaceLogo(Context& ctx, LogoFile& logo, const std::string& png) {
+    constexpr int kReplaceTries = 5;
+    constexpr DWORD kReplacePauseMs = 4;
+    const std::wstring target = Widen(logo.path);
+    const std::wstring unique = L"." + std::to_wstring(::GetCurrentProcessId()) + L"-";
+    std::wstring own;
+    ScopedFile out;
+    DWORD error = ERROR_SUCCESS;
+    // A name taken by a file left over from an ended process of the same id is passed over.
+    for (int n = 0; n < 100 && !out; ++n) {
+        own = target + unique + std::to_wstring(n) + L".tmp";
+        out.Reset(::CreateFileW(own.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        error = out ? ERROR_SUCCESS : ::GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            break;
+        }
+    }
+    if (!out) {
+        Fatal(ctx, "open " + logo.path + ": " + SystemMessage(error));
+    }
+    ScopedFileRemoval removal(own);
+    DWORD written = 0;
+    const bool whole =
+        png.empty() ||
+        (::WriteFile(out.Get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
+         written == png.size());
+    out.Reset();  // closed before it is moved
+    if (!whole) {
+        return;  // the logo file stays as it was; nothing is drawn this time
+    }
+    for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
+        if (attempt > 0) {
+            ::Sleep(kReplacePauseMs);
+        }
+        if (::MoveFileExW(own.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            removal.Keep();
+            logo.placed = true;
+            return;
+        }
+        if (!MayPass(::GetLastError())) {
+            break;
+        }
+    }
+    // Held by another process, or not to be written at all (a folder in its place, a read-only
+    // file): a write open of the logo file, as one that replaces it in place would make, tells.
+    ScopedFile probe(::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    error = probe ? ERROR_SUCCESS : ::GetLastError();
+    if (error != ERROR_SUCCESS && error != ERROR_SHARING_VIOLATION) {
+        removal.RemoveNow();  // the process ends without unwinding
+        Fatal(ctx, "open " + logo.path + ": " + SystemMessage(error));
+    }
+    logo.own = png;
+}
+
 }  // namespace
 
-std::string GetLogo(Context& ctx, IWICImagingFactory* factory) {
+LogoFile GetLogo(Context& ctx, IWICImagingFactory* factory) {
     const char* Image = kLogoWindows;
     const std::string logoname = ".pelmar_logo.png";
     const std::string tempdir = ctx.env.Get("TEMP").value_or("");
@@ -169,27 +281,22 @@ std::string GetLogo(Context& ctx, IWICImagingFactory* factory) {
         }
     }
 
-    ScopedFile toimg(::CreateFileW(Widen(logopath).c_str(), GENERIC_WRITE, 0, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!toimg) {
-        Fatal(ctx, "open " + logopath + ": " + SystemMessage(::GetLastError()));
-    }
     std::string png;
-    if (SUCCEEDED(EncodePng(factory, imgstream, png))) {
-        DWORD written = 0;
-        ::WriteFile(toimg.Get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr);
+    if (FAILED(EncodePng(factory, imgstream, png))) {
+        png.clear();  // the logo file is then empty, and the paint draws nothing
     }
-    return logopath;
+    LogoFile logo{logopath, std::nullopt, false};
+    PlaceLogo(ctx, logo, png);
+    return logo;
 }
 
 void drawStuff(Context& ctx, IWICImagingFactory* factory, HDC canvas, const RECT& bounds) {
-    const std::string imgfile = GetLogo(ctx, factory);
+    const LogoFile logo = GetLogo(ctx, factory);
+    const std::optional<std::string> bytes =
+        logo.placed ? ReadWholeFile(Widen(logo.path)) : logo.own;
     Pixels img;
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (FAILED(factory->CreateDecoderFromFilename(Widen(imgfile).c_str(), nullptr, GENERIC_READ,
-                                                  WICDecodeMetadataCacheOnDemand, decoder.Put())) ||
-        FAILED(DecodePng(factory, decoder.Get(), GUID_WICPixelFormat32bppPBGRA, img))) {
-        return;  // the file changed under us: nothing to draw this time
+    if (!bytes || FAILED(DecodeFromMemory(factory, *bytes, GUID_WICPixelFormat32bppPBGRA, img))) {
+        return;  // the file could not be read whole: nothing to draw this time
     }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);

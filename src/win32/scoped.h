@@ -5,6 +5,7 @@
 
 #include <objbase.h>
 
+#include <string>
 #include <utility>
 
 namespace pelmar::win {
@@ -73,6 +74,27 @@ using ScopedGdiObject = Scoped<HGDIOBJ, GdiObjectTraits>;
 using ScopedMemoryDc = Scoped<HDC, MemoryDcTraits>;
 using ScopedLocal = Scoped<HLOCAL, LocalMemoryTraits>;
 using ScopedMenu = Scoped<HMENU, MenuTraits>;
+
+// A file that is deleted at the end of the scope, unless it was kept (moved elsewhere).
+class ScopedFileRemoval {
+  public:
+    explicit ScopedFileRemoval(std::wstring path) : path_(std::move(path)) {}
+    ~ScopedFileRemoval() { RemoveNow(); }
+    ScopedFileRemoval(const ScopedFileRemoval&) = delete;
+    ScopedFileRemoval& operator=(const ScopedFileRemoval&) = delete;
+    // The file is no longer there to delete (it was moved).
+    void Keep() { path_.clear(); }
+    // Deletes it now: before a path that ends the process without unwinding.
+    void RemoveNow() {
+        if (!path_.empty()) {
+            ::DeleteFileW(path_.c_str());
+            path_.clear();
+        }
+    }
+
+  private:
+    std::wstring path_;
+};
 
 // A window's device context from GetDC, released with ReleaseDC.
 class ScopedWindowDc {

@@ -282,14 +282,15 @@ class Harness:
                 env[key] = value.replace("{case}", windows_path(folder))
         return env
 
-    def launch_file(self, case, folder, env):
+    def launch_file(self, case, folder, env, tag=""):
+        """The launcher's file; `tag` names a second start's output files (out2.txt ...)."""
         exe = windows_path(folder / "prog" / case.program)
         first = case.program if case.start == "bare" else quote_argument(exe)
         args = [a.replace("{case}", windows_path(folder)) for a in case.args]
         cmdline = " ".join([first] + [quote_argument(a) for a in args])
         launch = [f"app={exe}", f"cmdline={cmdline}", f"cwd={windows_path(folder / case.cwd)}",
-                f"stdout={windows_path(folder / 'out.txt')}",
-                f"stderr={windows_path(folder / 'err.txt')}"]
+                f"stdout={windows_path(folder / f'out{tag}.txt')}",
+                f"stderr={windows_path(folder / f'err{tag}.txt')}"]
         if case.no_std_handles:
             launch.append("noconsole=1")
         launch += [f"env={k}={v}" for k, v in env.items()]

@@ -41,25 +41,34 @@ def centre(rect):
 class App:
     """One started pelmar.exe and what a test does with it."""
 
-    def __init__(self, harness, case):
+    def __init__(self, harness, case, beside=None):
+        """`beside`: another started App whose case folder (program, profile, TEMP) this one
+        shares: a second start of the same user; its output files carry the suffix 2."""
         self.h = harness
         self.case = case
+        self.beside = beside
+        self.tag = "2" if beside else ""
         self.folder = None
         self.proc = None
         self.problems = []
 
     def start(self):
         h, case = self.h, self.case
-        folder = h.case_folder()
-        self.folder = folder
-        for rel, content in case.files.items():
-            path = folder / rel
-            path.parent.mkdir(parents=True, exist_ok=True)
-            path.write_bytes(content if isinstance(content, bytes) else content.encode())
-        h.write_hosts(case.hosts)
-        launch = folder / "launch.txt"
-        launch.write_text(h.launch_file(case, folder, h.environment(case, folder)))
-        self.sink = open(folder / "wine.txt", "wb")
+        if self.beside:
+            folder = self.folder = self.beside.folder
+        else:
+            folder = self.folder = h.case_folder()
+            for rel, content in case.files.items():
+                path = folder / rel
+                if content is None:  # a folder
+                    path.mkdir(parents=True, exist_ok=True)
+                    continue
+                path.parent.mkdir(parents=True, exist_ok=True)
+                path.write_bytes(content if isinstance(content, bytes) else content.encode())
+            h.write_hosts(case.hosts)
+        launch = folder / f"launch{self.tag}.txt"
+        launch.write_text(h.launch_file(case, folder, h.environment(case, folder), self.tag))
+        self.sink = open(folder / f"wine{self.tag}.txt", "wb")
         self.proc = subprocess.Popen(["wine", str(h.launcher), windows_path(launch)], env=h.env,
                                      stdout=self.sink, stderr=subprocess.STDOUT)
         return self
@@ -131,7 +140,7 @@ class App:
 
     def stderr_lines(self):
         from harness import stderr_lines
-        path = self.folder / "err.txt"
+        path = self.folder / f"err{self.tag}.txt"
         return stderr_lines(path.read_text("utf-8", "replace") if path.exists() else "")[0]
 
     def expect(self, condition, message):

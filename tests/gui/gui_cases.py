@@ -1,10 +1,12 @@
 """The window tests: real input, the window read back from outside."""
 import pathlib
+import re
 import struct
 import subprocess
 import zlib
 
-from gui import (ACCEPT, CANCEL, ENABLE_UNSHARE, LOGO, PASSWORD, UNSHARE, USER, Failed, case)
+from gui import (ACCEPT, CANCEL, ENABLE_UNSHARE, LOGO, PASSWORD, UNSHARE, USER, App, Failed,
+                 case)
 from harness import VERSION
 
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
@@ -268,6 +270,46 @@ def a_missing_temp_folder_ends_with_1_at_the_first_paint(app):
                "\\gone\\.pelmar_logo.png: " in lines[1], f"stderr {lines}")
 
 
+@case(files={"prog/pelmar.ini": DEFAULTS, "temp/.pelmar_logo.png": None})
+def a_folder_in_place_of_the_logo_file_ends_with_1_and_leaves_nothing_behind(app):
+    code = app.exit_code()
+    app.expect(code == 1, f"exit code {code}, not 1")
+    lines = app.stderr_lines()
+    app.expect(len(lines) == 2 and lines[1].startswith("open ") and
+               re.search(r"\\temp\\\.pelmar_logo\.png: Access (is )?denied\.$", lines[1]),
+               f"stderr {lines}")
+    left = sorted(p.name for p in (app.folder / "temp").iterdir())
+    app.expect(left == [".pelmar_logo.png"], f"the temporary folder holds {left}")
+
+
+@case(files={"prog/pelmar.ini": DEFAULTS})
+def two_windows_of_one_user_repainted_300_times_each_both_stay(app):
+    # A pupil who double-clicks twice: two windows with the same TEMP, painting at once.
+    app.window()
+    alone = app.stderr_lines()
+    other = App(app.h, app.case, beside=app).start()
+    try:
+        app.wait(lambda s: s["windows"] == 2, "the second window")
+        report = app.folder / "repaint.json"
+        code = app.h.wine(str(app.h.driver), "repaint", "300", output=report, timeout=900)
+        text = report.read_text("utf-8", "replace").strip()
+        app.expect(code == 0 and '"unpainted": 0}' in text, f"repainting: exit {code}, {text}")
+        for name, a in (("first", app), ("second", other)):
+            app.expect(a.proc.poll() is None, f"the {name} window ended (code {a.proc.poll()})")
+            lines = a.stderr_lines()
+            app.expect(lines == alone and not any(l.startswith("open ") for l in lines),
+                       f"the {name} window wrote {lines}, a window alone {alone}")
+        logo = app.folder / "temp" / ".pelmar_logo.png"
+        width, height, depth, colour, _ = png_info(logo)
+        app.expect((width, height, depth, colour) == (350, 83, 8, 2),
+                   f"logo {width} x {height}, depth {depth}, colour type {colour}")
+        left = sorted(p.name for p in (app.folder / "temp").iterdir())
+        app.expect(left == [".pelmar_logo.png"], f"the temporary folder holds {left}")
+        check_logo_centred(app, app.state())  # the last paint drew the picture
+    finally:
+        other.stop()
+
+
 @case(files={"prog/pelmar.ini": DEFAULTS})
 def repainting_500_times_keeps_memory_flat(app):
     s = app.window()
@@ -304,5 +346,7 @@ CASES = [(fn.__name__.replace("_", " "), fn) for fn in [
     the_logo_file_is_a_fresh_png_without_alpha,
     without_temp_the_logo_goes_to_the_current_folder,
     a_missing_temp_folder_ends_with_1_at_the_first_paint,
+    a_folder_in_place_of_the_logo_file_ends_with_1_and_leaves_nothing_behind,
+    two_windows_of_one_user_repainted_300_times_each_both_stay,
     repainting_500_times_keeps_memory_flat,
 ]]

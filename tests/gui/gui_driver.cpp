@@ -2,6 +2,8 @@
 //   gui_driver state          the window, its controls, the focus, open message boxes, menus
 //   gui_driver resize W H N   resizes the window N times between W x H and a larger size
 //   gui_driver move X Y       moves the window's top-left corner to X, Y
+//   gui_driver repaint N      repaints the logo of each of exactly two logon windows N times,
+//                             the two in turn; exit code 1 when a window is gone before the end
 #include <windows.h>
 
 #include <cstdio>
@@ -108,6 +110,19 @@ BOOL CALLBACK CollectTopLevel(HWND w, LPARAM lp) {
     return TRUE;
 }
 
+BOOL CALLBACK CollectLogonWindows(HWND w, LPARAM lp) {
+    if (ClassOf(w) == L"PelmarLogonWindow") {
+        reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+    }
+    return TRUE;
+}
+
+std::vector<HWND> LogonWindows() {
+    std::vector<HWND> found;
+    EnumWindows(CollectLogonWindows, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 int State() {
     HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
     if (main == nullptr) {
@@ -126,6 +141,7 @@ int State() {
     MapWindowPoints(main, nullptr, reinterpret_cast<POINT*>(&cr), 2);
     std::string out =
         "{\"found\": true, \"pid\": " + std::to_string(s.pid) +
+        ", \"windows\": " + std::to_string(LogonWindows().size()) +
         ", \"title\": " + Json(TextOf(main)) + ", \"rect\": " + Rect(wr) +
         ", \"client\": " + Rect(cr) +
         ", \"enabled\": " + (IsWindowEnabled(main) ? "true" : "false") +
@@ -199,6 +215,44 @@ int Resize(int w, int h, int times) {
     return 0;
 }
 
+// Each round invalidates both logos and then has them painted, the two in turn and in
+// alternating order: while one window paints because it is told to, the other paints from its
+// own message loop. After each round both logos must have been painted (no update region left).
+int Repaint(int times) {
+    const std::vector<HWND> mains = LogonWindows();
+    if (mains.size() != 2) {
+        std::printf("{\"error\": \"%zu logon windows, not 2\"}\n", mains.size());
+        return 2;
+    }
+    const HWND logos[2] = {GetDlgItem(mains[0], 100), GetDlgItem(mains[1], 100)};
+    int unpainted = 0;
+    for (int i = 0; i < times; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            if (!IsWindow(logos[k])) {
+                std::printf("{\"error\": \"window %d gone in round %d\"}\n", k, i);
+                return 1;
+            }
+            InvalidateRect(logos[k], nullptr, FALSE);
+        }
+        const int first = i % 2;
+        UpdateWindow(logos[first]);
+        UpdateWindow(logos[1 - first]);
+        for (HWND logo : logos) {
+            if (IsWindow(logo) && GetUpdateRect(logo, nullptr, FALSE)) {
+                ++unpainted;
+            }
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!IsWindow(logos[k])) {
+            std::printf("{\"error\": \"window %d gone at the end\"}\n", k);
+            return 1;
+        }
+    }
+    std::printf("{\"rounds\": %d, \"unpainted\": %d}\n", times, unpainted);
+    return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -215,6 +269,9 @@ int wmain(int argc, wchar_t** argv) {
                    ? 0
                    : 1;
     }
-    std::fprintf(stderr, "usage: gui_driver state | resize W H N | move X Y\n");
+    if (cmd == L"repaint" && argc == 3) {
+        return Repaint(_wtoi(argv[2]));
+    }
+    std::fprintf(stderr, "usage: gui_driver state | resize W H N | move X Y | repaint N\n");
     return 2;
 }
