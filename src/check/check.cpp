@@ -202,8 +202,8 @@ void Checker::Defaults(const Simulation& sim) {
                     ? Value{d.dserver, "", ""}
                     : Value{d.dserver, d.dserverFrom.section, d.dserverFrom.key};
     const std::string domain = DefaultsValue(quiet_.ctx, cfg_, "Default", "Domain");
-    r_.domain = domain.empty() ? Value{build::kDefaultDomain, "", ""}
-                               : Value{domain, "Default", "Domain"};
+    r_.domain =
+        domain.empty() ? Value{build::kDefaultDomain, "", ""} : Value{domain, "Default", "Domain"};
 }
 
 // Where a share section's user and password come from: its own key, else [Default] (or the
@@ -288,17 +288,16 @@ void Checker::RunFindings(const Simulation& sim) {
             int line = 0;
             const std::vector<std::string> wanted =
                 r_.password.value.empty()
-                    ? std::vector<std::string>{"Password", "Pass", "Passwd", "Kennwort",
-                                               "Passwort"}
+                    ? std::vector<std::string>{"Password", "Pass", "Passwd", "Kennwort", "Passwort"}
                     : std::vector<std::string>{"User", "UserName", "Benutzer", "Username"};
             for (const char* name : {"Default", "default"}) {
                 const SettingsSection* s = cfg_.FindSection(name);
                 for (size_t i = 0; s != nullptr && i < s->keys.size() && hint.empty(); ++i) {
                     const SettingsKey& k = s->keys[i];
                     const std::string meant = Closest(k.name, wanted);
-                    const bool known =
-                        std::any_of(DefaultsNames().begin(), DefaultsNames().end(),
-                                    [&](const std::string& n) { return ToLower(n) == ToLower(k.name); });
+                    const bool known = std::any_of(
+                        DefaultsNames().begin(), DefaultsNames().end(),
+                        [&](const std::string& n) { return ToLower(n) == ToLower(k.name); });
                     if (!meant.empty() && !known) {
                         hint = " In [" + std::string(name) + "] steht " + Quoted(k.name) +
                                " (Zeile " + std::to_string(k.line) + "): gemeint ist wohl " +
@@ -308,12 +307,17 @@ void Checker::RunFindings(const Simulation& sim) {
                 }
             }
             const SettingsSection* d = cfg_.FindSection("Default");
-            Add("PC001", Severity::Fehler, line != 0 ? line : d != nullptr ? d->line : 0, "Default",
+            Add("PC001", Severity::Fehler,
+                line != 0      ? line
+                : d != nullptr ? d->line
+                               : 0,
+                "Default",
                 "-verbinden verbindet nichts (" + run.refused +
                     ") und endet mit Exit-Code 0: [Default] nennt " +
-                    (r_.password.value.empty() && r_.user.value.empty() ? "weder Benutzernamen noch Kennwort"
-                     : r_.password.value.empty()                       ? "kein Kennwort"
-                                                                       : "keinen Benutzernamen") +
+                    (r_.password.value.empty() && r_.user.value.empty()
+                         ? "weder Benutzernamen noch Kennwort"
+                     : r_.password.value.empty() ? "kein Kennwort"
+                                                 : "keinen Benutzernamen") +
                     "." + hint);
         }
     }
@@ -345,17 +349,21 @@ void Checker::RunFindings(const Simulation& sim) {
     if (run.builtinShares) {
         std::string reason = "Die Datei nennt keinen Laufwerksabschnitt";
         int line = 0;
+        std::string section;
         for (auto it = r_.rows.rbegin(); it != r_.rows.rend(); ++it) {
             if (it->action == Action::Connect || it->action == Action::Refused) {
-                reason = "[" + it->section + "] ist der letzte Laufwerksabschnitt und nennt "
+                reason = "[" + it->section +
+                         "] ist der letzte Laufwerksabschnitt und nennt "
                          "keine Freigabe";
                 line = it->line;
+                section = it->section;
                 break;
             }
         }
-        Add("PC030", Severity::Hinweis, line, line == 0 ? "Default" : "",
-            reason + ": Pelmar verbindet deshalb die eingebauten Freigaben pgm (p:), homes (h:) "
-                     "und tausch (t:) auf " +
+        Add("PC030", Severity::Hinweis, line, section,
+            reason +
+                ": Pelmar verbindet deshalb die eingebauten Freigaben pgm (p:), homes (h:) "
+                "und tausch (t:) auf " +
                 build::kServers[0] +
                 ". Sollen sie nicht verbunden werden: im letzten Laufwerksabschnitt eine "
                 "Freigabe nennen.");
@@ -431,8 +439,8 @@ void Checker::FileFindings() {
         if (r == nullptr || (r->action != Action::Connect && r->action != Action::StoppedHere)) {
             continue;
         }
-        const std::string command = r->commands.empty() ? "net use " + r->drive + " …"
-                                                        : r->commands.front();
+        const std::string command =
+            r->commands.empty() ? "net use " + r->drive + " …" : r->commands.front();
         if (name == "default") {
             Add("PC020", Severity::Warnung, s->line, name,
                 "[default] (klein geschrieben) liefert Vorgaben und wird außerdem als Laufwerk "
@@ -440,8 +448,9 @@ void Checker::FileFindings() {
                     command + ". Für die Vorgaben [Default] schreiben.");
         } else if (r->share.empty()) {
             Add("PC021", Severity::Warnung, s->line, name,
-                "[" + name + "] nennt keine Freigabe („share“ oder „freigabe“); Pelmar führt "
-                             "trotzdem " +
+                "[" + name +
+                    "] nennt keine Freigabe („share“ oder „freigabe“); Pelmar führt "
+                    "trotzdem " +
                     command + " aus.");
         }
         std::string target;
@@ -452,12 +461,11 @@ void Checker::FileFindings() {
         }
         if (!IsDriveLetter(target)) {
             Add("PC022", Severity::Warnung, s->line, name,
-                target.empty()
-                    ? "[" + name + "] nennt kein Laufwerk („target“ oder „laufwerk“)."
-                    : "Das Laufwerk " + Quoted(target) + " in [" + name +
-                          "] ist kein Buchstabe mit Doppelpunkt: -verbinden verwendet " +
-                          Quoted(r->drive) + ", -trennen " + Quoted(target) +
-                          ". Als Buchstaben mit Doppelpunkt schreiben, z. B. „t:“.");
+                target.empty() ? "[" + name + "] nennt kein Laufwerk („target“ oder „laufwerk“)."
+                               : "Das Laufwerk " + Quoted(target) + " in [" + name +
+                                     "] ist kein Buchstabe mit Doppelpunkt: -verbinden verwendet " +
+                                     Quoted(r->drive) + ", -trennen " + Quoted(target) +
+                                     ". Als Buchstaben mit Doppelpunkt schreiben, z. B. „t:“.");
         }
         const std::string drive = ToLower(r->drive);
         if (const auto it = drives.find(drive); it != drives.end() && IsDriveLetter(drive)) {
@@ -556,11 +564,10 @@ void Checker::ShareKeys(const SettingsSection& section, const Row* row) {
             }
             const std::string meant = MeantShareKey(key);
             if (ShareKeyField(meant) == "password" || IsPasswordKey(k.name)) {
-                const std::string who =
-                    row != nullptr && !row->user.empty()
-                        ? " für den Benutzer " + Quoted(row->user) + ", Domäne " +
-                              Quoted(row->domain)
-                        : "";
+                const std::string who = row != nullptr && !row->user.empty()
+                                            ? " für den Benutzer " + Quoted(row->user) +
+                                                  ", Domäne " + Quoted(row->domain)
+                                            : "";
                 Add("PC014", Severity::Warnung, k.line, section.name,
                     Quoted(k.name) + " in [" + section.name +
                         "] ist kein Kennwort-Schlüssel und wird ignoriert (gemeint ist wohl " +
@@ -631,10 +638,9 @@ void Checker::Values(const SettingsSection& section) {
                     std::to_string(k.line) + ". Den Schlüssel nur einmal schreiben.");
         }
         if (k.passwordLine != 0) {
-            const std::string remedy =
-                k.quote.empty()        ? "Den „\\“ am Zeilenende entfernen."
-                : k.quote == "`"       ? "Den schließenden Backtick setzen."
-                                       : "Die schließenden \"\"\" setzen.";
+            const std::string remedy = k.quote.empty()  ? "Den „\\“ am Zeilenende entfernen."
+                                       : k.quote == "`" ? "Den schließenden Backtick setzen."
+                                                        : "Die schließenden \"\"\" setzen.";
             Add("PC006", Severity::Fehler, k.line, section.name,
                 "Der Wert von " + Quoted(k.name) + " in [" + section.name +
                     "] nimmt die Kennwortzeile " + std::to_string(k.passwordLine) +
@@ -653,15 +659,17 @@ void Checker::Values(const SettingsSection& section) {
                 if (end == std::string::npos) {
                     end = k.value.size();
                 }
-                const std::string_view line = Trim(std::string_view(k.value).substr(start, end - start));
+                const std::string_view line =
+                    Trim(std::string_view(k.value).substr(start, end - start));
                 start = end + 1;
                 if (start == 1 && end != 0) {
                     continue;  // the first line is the start of the value itself
                 }
                 if (!line.empty() && line[0] == '[' && line.find(']') != std::string_view::npos) {
                     headers.emplace_back(line.substr(1, line.rfind(']') - 1));
-                } else if (const size_t d = line.find_first_of("=:");
-                           d != std::string_view::npos && d > 0 && line[0] != '#' && line[0] != ';') {
+                } else if (const size_t d = line.find_first_of("=:"); d != std::string_view::npos &&
+                                                                      d > 0 && line[0] != '#' &&
+                                                                      line[0] != ';') {
                     keys.emplace_back(Trim(line.substr(0, d)));
                 }
             }
@@ -687,14 +695,17 @@ void Checker::Values(const SettingsSection& section) {
                         " schließt: er nimmt die Zeilen " + std::to_string(k.line + 1) + " bis " +
                         std::to_string(k.lastLine) + " auf, darunter " + taken +
                         ". Diese gelten dann nicht. " +
-                        (k.quote == "`" ? "Den schließenden Backtick" : std::string("Die schließenden \"\"\"")) +
+                        (k.quote == "`" ? "Den schließenden Backtick"
+                                        : std::string("Die schließenden \"\"\"")) +
                         " in Zeile " + std::to_string(k.line) + " setzen.");
             }
         }
         if (k.continued) {
             Add("PC017", Severity::Warnung, k.line, section.name,
                 "Der Wert von " + Quoted(k.name) + " endet mit „\\“ und nimmt die nächste Zeile " +
-                    "auf" + (password || k.secret ? std::string(".") : " (Wert: " + Quoted(k.value) + ").") +
+                    "auf" +
+                    (password || k.secret ? std::string(".")
+                                          : " (Wert: " + Quoted(k.value) + ").") +
                     " Den „\\“ am Zeilenende entfernen, oder den Wert in Backticks setzen.");
         }
         if (password && k.comment != 0) {

@@ -16,13 +16,13 @@ namespace pelmar::check {
 inline constexpr int kClean = 0;       // no Fehler and no Warnung (Hinweise allowed)
 inline constexpr int kUnreadable = 1;  // the file cannot be found or loaded
 inline constexpr int kUsage = 2;       // bad command line
-inline constexpr int kFindings = 3;    // a Fehler or a Warnung (or, with -vergleich: the runs differ)
+inline constexpr int kFindings = 3;  // a Fehler or a Warnung (or, with -vergleich: the runs differ)
 inline constexpr int kUnresolved = 4;  // with -netz: a server does not resolve (wins over 3)
 
 enum class Severity { Fehler, Warnung, Hinweis };
 
 struct Finding {
-    std::string code;     // "PC003"
+    std::string code;  // "PC003"
     Severity severity = Severity::Warnung;
     int line = 0;         // the line of the key or section concerned (0: none fits)
     std::string section;  // the section concerned ("" where none is)
@@ -42,7 +42,7 @@ struct Row {
     std::string section;
     int line = 0;
     Action action = Action::NotReached;
-    std::string why;  // for Refused and StoppedHere
+    std::string why;                                 // for Refused and StoppedHere
     std::string drive, share, server, user, domain;  // for Connect and StoppedHere
     bool ownServer = false;                          // the section names its server
     std::vector<std::string> commands;  // the net use command lines it ran, password masked
@@ -53,9 +53,9 @@ struct Row {
 struct Run {
     std::vector<std::string> commands;
     int exitCode = 0;
-    std::string stoppedAt;    // the section where a server did not resolve ("" when none)
-    std::string stoppedOn;    // that server
-    std::string refused;      // why the connect run connected nothing ("" when it ran)
+    std::string stoppedAt;  // the section where a server did not resolve ("" when none)
+    std::string stoppedOn;  // that server
+    std::string refused;    // why the connect run connected nothing ("" when it ran)
     bool builtinShares = false;
     std::vector<std::string> builtinCommands;  // the built-in shares' lines
 };
@@ -72,10 +72,10 @@ struct Report {
     std::string encoding;  // "UTF-8", "UTF-8 mit BOM", "ANSI-Codepage 1252 in Zeilen 2, 3"
     std::string lineEnds;  // "LF", "CR LF", "CR", "gemischt (LF und CR LF)", "keine"
     Value user, password, server, domain;
-    std::vector<Row> rows;  // every section but the implicit "DEFAULT", in file order
+    std::vector<Row> rows;   // every section but the implicit "DEFAULT", in file order
     bool typedRows = false;  // the rows are the window's run with typed credentials
-    Run connect;            // -verbinden
-    Run disconnect;         // -trennen
+    Run connect;             // -verbinden
+    Run disconnect;          // -trennen
     std::vector<std::string> windowDiffers;  // where the logon window's run would differ
     std::vector<Finding> findings;           // by line
     std::vector<ResolvedServer> servers;     // with -netz

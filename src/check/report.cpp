@@ -129,7 +129,7 @@ std::string Origin(const Value& v) {
 }
 
 std::string FindingLine(const Finding& f) {
-    return (f.line > 0 ? "Zeile " + std::to_string(f.line)
+    return (f.line > 0          ? "Zeile " + std::to_string(f.line)
             : f.section.empty() ? std::string("Datei")
                                 : "Abschnitt [" + f.section + "]") +
            ": " + f.code + " " + SeverityName(f.severity) + (f.accepted ? " (akzeptiert)" : "") +
@@ -157,9 +157,9 @@ std::string FindingsText(const std::vector<Finding>& findings) {
         for (size_t i = 0; i < same.size() && i < 5; ++i) {
             lines += (i == 0 ? "" : ", ") + std::to_string(same[i]->line);
         }
-        out += "  " + f.code + " " + SeverityName(f.severity) + (f.accepted ? " (akzeptiert)" : "") +
-               ", " + std::to_string(same.size()) + "-mal, Zeilen " + lines +
-               " …; die erste: " + f.text + "\n";
+        out += "  " + f.code + " " + SeverityName(f.severity) +
+               (f.accepted ? " (akzeptiert)" : "") + ", " + std::to_string(same.size()) +
+               "-mal, Zeilen " + lines + " …; die erste: " + f.text + "\n";
     }
     return out;
 }
@@ -199,7 +199,8 @@ void JsonString(std::string& out, std::string_view s) {
             out += buf;
         } else {
             const unsigned v = static_cast<unsigned>(cp) - 0x10000;
-            std::snprintf(buf, sizeof buf, "\\u%04x\\u%04x", 0xD800 + (v >> 10), 0xDC00 + (v & 0x3FF));
+            std::snprintf(buf, sizeof buf, "\\u%04x\\u%04x", 0xD800 + (v >> 10),
+                          0xDC00 + (v & 0x3FF));
             out += buf;
         }
     }
@@ -347,11 +348,12 @@ std::string ReportJson(const Report& r) {
         out += (i ? ", " : "") + std::string("{\"name\": ") + Json(row.section) +
                ", \"line\": " + std::to_string(row.line) +
                ", \"action\": " + Json(ActionCode(row.action)) + ", \"why\": " + Json(row.why);
-        for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"drive", &row.drive},
-                                         {"share", &row.share},
-                                         {"server", &row.server},
-                                         {"user", &row.user},
-                                         {"domain", &row.domain}}) {
+        for (const auto& [key, value] :
+             {std::pair<const char*, const std::string*>{"drive", &row.drive},
+              {"share", &row.share},
+              {"server", &row.server},
+              {"user", &row.user},
+              {"domain", &row.domain}}) {
             out += ", \"" + std::string(key) + "\": " + Json(*value);
         }
         out += std::string(", \"ownServer\": ") + (row.ownServer ? "true" : "false") +
@@ -373,8 +375,8 @@ std::string ReportJson(const Report& r) {
 
 Comparison Compare(Context& ctx, const std::string& before, const std::string& after,
                    const Options& options) {
-    Comparison c{BuildReport(ctx, before, options), BuildReport(ctx, after, options), {}, false,
-                 kClean};
+    Comparison c{
+        BuildReport(ctx, before, options), BuildReport(ctx, after, options), {}, false, kClean};
     if (!c.before.error.empty() || c.before.file.empty() || !c.after.error.empty() ||
         c.after.file.empty()) {
         c.exitCode = kUnreadable;
@@ -389,9 +391,9 @@ Comparison Compare(Context& ctx, const std::string& before, const std::string& a
         std::map<std::string, Drive> out;
         for (const Row& row : r.rows) {
             for (const std::string& command : row.commands) {
-                out[DriveOf(command)] = {command, "[" + row.userFrom.section + "] " + row.userFrom.key,
-                                         "[" + row.passwordFrom.section + "] " +
-                                             row.passwordFrom.key};
+                out[DriveOf(command)] = {
+                    command, "[" + row.userFrom.section + "] " + row.userFrom.key,
+                    "[" + row.passwordFrom.section + "] " + row.passwordFrom.key};
             }
         }
         for (const std::string& command : r.connect.builtinCommands) {
@@ -540,8 +542,8 @@ int RunCheck(const std::vector<std::string>& args, Streams& streams, Context& ct
         }
         if (c.exitCode == kUnreadable) {
             if (json) {
-                streams.WriteOut(JsonError(
-                    !c.before.error.empty() ? c.before.error : c.after.error, kUnreadable));
+                streams.WriteOut(JsonError(!c.before.error.empty() ? c.before.error : c.after.error,
+                                           kUnreadable));
             }
             return kUnreadable;
         }

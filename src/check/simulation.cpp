@@ -30,9 +30,8 @@ class PretendNet : public ProcessLauncher {
   public:
     ProcessExit Run(const std::string&, const std::string& commandLine) override {
         std::vector<std::string> args = SplitCommandLine(commandLine);
-        const bool credentials = std::any_of(args.begin(), args.end(), [](const std::string& a) {
-            return StartsWith(a, "/USER:");
-        });
+        const bool credentials = std::any_of(
+            args.begin(), args.end(), [](const std::string& a) { return StartsWith(a, "/USER:"); });
         if (credentials && !args.empty()) {
             args.back() = "****";
         }

@@ -16,8 +16,8 @@ namespace pelmar::check {
 struct Step {
     std::string section;
     SectionStep step = SectionStep::Share;
-    ShareEntry entry;  // for Share and Refused, without the password
-    std::string why;   // for Refused
+    ShareEntry entry;         // for Share and Refused, without the password
+    std::string why;          // for Refused
     size_t firstCommand = 0;  // the first command line that belongs to it
 };
 

@@ -29,9 +29,9 @@ struct WalkEnd {
 
 // Loads `file` afresh and hands the entry of every share section, in file order, to `each`,
 // which returns an exit code where the run ends there. A section that must not be used (see
-// ShareEntry::refused) goes to `report` instead. Every section is told to ctx.observer. Without a file nothing is walked. The
-// disconnect run reads [Default]'s domain before it lists the sections: a file without
-// [Default] gains that section then, and the walk names it in a debug line.
+// ShareEntry::refused) goes to `report` instead. Every section is told to ctx.observer. Without a
+// file nothing is walked. The disconnect run reads [Default]'s domain before it lists the sections:
+// a file without [Default] gains that section then, and the walk names it in a debug line.
 WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& file,
                           ShareAction action, const std::string& fuser, const std::string& fpasswd,
                           const std::function<std::optional<int>(const ShareEntry&)>& each);

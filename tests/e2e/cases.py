@@ -1,5 +1,6 @@
 """The end-to-end cases: the real pelmar.exe under Wine, checked on exit code, standard
 output, standard error (stamps checked and stripped) and the test-double net's calls."""
+import json
 import re
 import subprocess
 
@@ -566,6 +567,26 @@ CASES = [
          code=4, stdout=None, stderr=[], net=[],
          check=lambda r: [] if "weg: nicht auflösbar" in r.stdout
                                and "srv01: auflösbar" in r.stdout else [f"stdout {r.stdout!r}"]),
+    Case("pelmar-check -json: a file that cannot be read is one JSON object with the error",
+         program="pelmar-check.exe", args=["-json", "{case}\\prog\\pelmar.ini"],
+         files={"prog/pelmar.ini": "[Default]\nKennwort Sup3rGeheim\n"}, code=1, stdout=None,
+         stderr=["key-value delimiter not found: Kennwort ****", ""], net=[],
+         check=lambda r: [] if json.loads(r.stdout)["exitCode"] == 1 and r.stdout.isascii()
+                               and "delimiter" in json.loads(r.stdout)["error"]
+                               else [f"stdout {r.stdout!r}"]),
+    Case("pelmar-check: a reference of 10,000 characters in [Default] is reported, no crash",
+         program="pelmar-check.exe", args=["-json", "{case}\\prog\\pelmar.ini"],
+         files={"prog/pelmar.ini": DEFAULTS + "Server = %(" + "x" * 10000 + ")s\n" + SHARE_T},
+         code=3, stdout=None, stderr=[], net=[],
+         check=lambda r: [] if [f["code"] for f in json.loads(r.stdout)["findings"]]
+                               == ["PC002", "PC024"] else [f"stdout {r.stdout[:300]!r}"]),
+    Case("pelmar-check: terminal control sequences in a section name are escaped",
+         program="pelmar-check.exe", args=["{case}\\prog\\pelmar.ini"],
+         files={"prog/pelmar.ini": DEFAULTS + "[Alt \x1b[1A \x1b[2K \x1b[8m]\nlaufwerk = k:\n"
+                                              "freigabe = k\n"},
+         code=0, stdout=None, stderr=[], net=[],
+         check=lambda r: [] if "\x1b" not in r.stdout and "[Alt \\u001b[1A" in r.stdout
+                               else [f"stdout {r.stdout!r}"]),
     Case("pelmar-check: a file that cannot be read ends with 1 and pelmar's fatal line",
          program="pelmar-check.exe", args=["{case}\\prog\\pelmar.ini"],
          files={"prog/pelmar.ini": "[Default]\nKennwort Sup3rGeheim\n"}, code=1, stdout="",

@@ -1,7 +1,8 @@
-"""The property that ties pelmar-check to pelmar.exe: for every entry of pelmar-check's table
-(tests/check/check_cases.py) whose file loads and whose servers all resolve, each section the
-report marks "connect" is connected by `pelmar.exe -verbinden` on the same file with exactly
-the net use line the report shows (password masked), in the report's order."""
+"""The property that ties pelmar-check to pelmar.exe: for every settings file of pelmar-check's
+table (tests/check/check_cases.py) that loads, the run the report simulates with -netz, in the
+same private namespace and hosts file, is the run `pelmar.exe -verbinden` really makes with the
+test double's net succeeding: the same net use lines in the same order (password masked) and
+the same exit code, including a stop with exit code 3 and a run that connects nothing."""
 import json
 import pathlib
 import sys
@@ -24,21 +25,25 @@ def masked(argv):
 def check(harness, case):
     files = {"prog/pelmar.ini": case.ini}
     report_run = harness.run(Case(name=case.name, program="pelmar-check.exe",
-                                  args=["-json", INI], files=files, hosts=case.hosts,
-                                  code=case.code, stdout=None, secrets=case.secrets))
+                                  args=["-json", "-netz", INI], files=files, hosts=case.hosts,
+                                  code=None, stdout=None, secrets=case.secrets))
     problems = list(report_run.problems)
-    if problems:
-        return problems
-    report = json.loads(report_run.stdout)
-    expected = [s["command"] for s in report["sections"] if s["action"] == "connect"]
+    try:
+        report = json.loads(report_run.stdout)
+    except ValueError:
+        return problems + [f"no JSON: {report_run.stdout!r}"]
     run = harness.run(Case(name=case.name, args=["-verbinden"], files=files, hosts=case.hosts,
                            code=None, secrets=case.secrets))
-    got = [masked(c["argv"]) for c in run.net_calls][:len(expected)]
-    if got != expected:
-        problems.append(f"pelmar.exe -verbinden ran {got}, the report shows {expected}")
+    got = [masked(c["argv"]) for c in run.net_calls]
+    if got != report["run"]["commands"]:
+        problems.append(f"pelmar.exe -verbinden ran {got}, the report shows "
+                        f"{report['run']['commands']}")
+    if run.code != report["run"]["exitCode"]:
+        problems.append(f"pelmar.exe -verbinden ended with {run.code}, the report says "
+                        f"{report['run']['exitCode']}")
     return problems + run.problems
 
 
 def cases():
-    """The table entries the property speaks of."""
-    return [c for c in check_cases.CASES if c.code in (0, 3)]
+    """The table entries the property speaks of: every file that loads."""
+    return [c for c in check_cases.CASES if c.code != 1]
