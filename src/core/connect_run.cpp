@@ -11,10 +11,11 @@ namespace pelmar {
 namespace {
 
 // One connect run. `servers` are the server lists of the variant (see RunState); `cc` is the
-// check of the two texts, which the console caller has made already.
+// check of the two texts, which the console caller has made already; `tries` is how often the
+// built-in shares are tried (each try connects what is still missing).
 int Connect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& report,
-            const CredentialCheck& cc, const std::string& fuser, const std::string& fpasswd,
-            const std::string& server, const std::string& file) {
+            const CredentialCheck& cc, const RunRequest& request, int tries) {
+    const std::string& server = request.server;
     const bool server_connect = CheckServer(ctx, server);
     if (!server_connect || !cc.ok) {
         const std::string why =
@@ -54,42 +55,33 @@ int Connect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& report,
         }
         return std::nullopt;
     };
-    const WalkEnd end =
-        WalkShareSections(ctx, report, file, ShareAction::Connect, fuser, fpasswd, connect);
+    const WalkEnd end = WalkShareSections(ctx, report, request, ShareAction::Connect, connect);
     if (end.code) {
         return *end.code;
     }
-    if (end.last.sharefound) {
-        report.Close();
-        return kExitOk;
-    }
-    // The last section named no share, or there is no file: the built-in shares. The console
-    // variant tries them kUnattendedTries times (each try connects what is still missing);
-    // the window variant's first try ends the run.
-    for (int attempt = 0; attempt < kUnattendedTries; ++attempt) {
-        if (const std::optional<int> code =
-                DefaultShares(ctx, rs, report, file, end.walked, end.last.domain, fuser, fpasswd,
-                              ShareAction::Connect)) {
-            return *code;
+    // The last section named no share, or there is no file: the built-in shares.
+    if (!end.last.sharefound) {
+        for (int attempt = 0; attempt < tries; ++attempt) {
+            pelmar_default(ctx, rs, report, request, end.last.domain, ShareAction::Connect);
         }
     }
+    report.Close();
     return kExitOk;
 }
 
 }  // namespace
 
-int okbtn(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
-          std::string server, std::string file, Ui& main_window) {
+// The window tries the built-in shares once; the unattended run kUnattendedTries times.
+int okbtn(Context& ctx, RunState& rs, const RunRequest& request, Ui& main_window) {
     WindowReport report(ctx, main_window);
-    return Connect(ctx, rs, rs.servers, report, check_credentials(fuser, fpasswd), fuser, fpasswd,
-                   server, file);
+    return Connect(ctx, rs, rs.servers, report, check_credentials(request.user, request.password),
+                   request, 1);
 }
 
-int okbtn_nowindow(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
-                   std::string server, std::string file) {
+int okbtn_nowindow(Context& ctx, RunState& rs, const RunRequest& request) {
     ConsoleReport report(ctx);
     ServerLists own;  // the console run keeps server lists of its own
-    return Connect(ctx, rs, own, report, CredentialCheck{true, ""}, fuser, fpasswd, server, file);
+    return Connect(ctx, rs, own, report, CredentialCheck{true, ""}, request, kUnattendedTries);
 }
 
 }  // namespace pelmar

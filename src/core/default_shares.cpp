@@ -49,16 +49,11 @@ void collect_servers(Context& ctx, std::vector<std::string>& IPADDR, std::vector
     }
 }
 
-std::optional<int> DefaultShares(Context& ctx, RunState& rs, RunReport& report,
-                                 const std::string& file, bool walked, std::string domain,
-                                 const std::string& fuser, const std::string& fpasswd,
-                                 ShareAction action) {
+void pelmar_default(Context& ctx, RunState& rs, RunReport& report, const RunRequest& request,
+                    std::string domain, ShareAction action) {
     ctx.log.PrintDebug("pelmar_default");
     for (size_t i = 0; i < kBuiltinShares.size(); ++i) {
         rs.Shares[i] = kBuiltinShares[i].share;
-    }
-    if (!file.empty() && !walked) {
-        return report.AfterBuiltinShares();
     }
     if (action == ShareAction::Disconnect) {
         for (const BuiltinShare& b : kBuiltinShares) {
@@ -66,7 +61,7 @@ std::optional<int> DefaultShares(Context& ctx, RunState& rs, RunReport& report,
             UnshareDevice(ctx, b.target);
         }
         report.Close();
-        return kExitOk;
+        return;
     }
     if (ctx.observer != nullptr) {
         ctx.observer->BuiltinShares();
@@ -87,28 +82,12 @@ std::optional<int> DefaultShares(Context& ctx, RunState& rs, RunReport& report,
             }
             if (!check_drive(ctx, b.target)) {
                 report.DriveInUse(Format("Laufwerk %s ist in Benutzung!", {b.target}));
-            } else if (MapDevice(ctx, srv, share, domain, fuser, fpasswd, b.target)) {
+            } else if (MapDevice(ctx, srv, share, domain, request.user, request.password,
+                                 b.target)) {
                 rs.*(b.connected) = true;
             }
         }
     }
-    return report.AfterBuiltinShares();
-}
-
-int pelmar_default(Context& ctx, RunState& rs, Ui& main_window, const std::string& file,
-                   bool walked, std::string domain, const std::string& fuser,
-                   const std::string& fpasswd, ShareAction action) {
-    WindowReport report(ctx, main_window);
-    return DefaultShares(ctx, rs, report, file, walked, std::move(domain), fuser, fpasswd, action)
-        .value_or(kExitOk);
-}
-
-std::optional<int> pelmar_default_nowindow(Context& ctx, RunState& rs, const std::string& file,
-                                           bool walked, std::string domain,
-                                           const std::string& fuser, const std::string& fpasswd,
-                                           ShareAction action) {
-    ConsoleReport report(ctx);
-    return DefaultShares(ctx, rs, report, file, walked, std::move(domain), fuser, fpasswd, action);
 }
 
 }  // namespace pelmar

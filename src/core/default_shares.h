@@ -21,24 +21,10 @@ inline constexpr int kUnattendedTries = 3;
 void collect_servers(Context& ctx, std::vector<std::string>& IPADDR, std::vector<std::string>& USRV,
                      bool announce = false);
 
-// The built-in share routine of both variants. It acts when the run went through the settings
-// file (`walked`) or there is none (`file` empty); otherwise it only ends as below. It ends
-// with report.AfterBuiltinShares() after connecting, and with exit code 0 after disconnecting.
-std::optional<int> DefaultShares(Context& ctx, RunState& rs, RunReport& report,
-                                 const std::string& file, bool walked, std::string domain,
-                                 const std::string& fuser, const std::string& fpasswd,
-                                 ShareAction action);
-
-// Window variant: always ends the process; returns the exit code, the window closed.
-int pelmar_default(Context& ctx, RunState& rs, Ui& main_window, const std::string& file,
-                   bool walked, std::string domain, const std::string& fuser,
-                   const std::string& fpasswd, ShareAction action);
-
-// Console variant: returns an exit code after disconnecting; nullopt where it returns to its
-// caller (after connecting, or when it does not act).
-std::optional<int> pelmar_default_nowindow(Context& ctx, RunState& rs, const std::string& file,
-                                           bool walked, std::string domain,
-                                           const std::string& fuser, const std::string& fpasswd,
-                                           ShareAction action);
+// The built-in share routine of both variants: connects (each share not yet connected) or
+// disconnects pgm (p:), homes (h:) and tausch (t:). After disconnecting it closes the window.
+// `domain` is the last section's domain ("": the built-in one).
+void pelmar_default(Context& ctx, RunState& rs, RunReport& report, const RunRequest& request,
+                    std::string domain, ShareAction action);
 
 }  // namespace pelmar

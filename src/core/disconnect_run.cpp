@@ -10,7 +10,7 @@ namespace {
 
 // One disconnect run. `servers` are the server lists of the variant (see RunState).
 int Disconnect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& report,
-               const std::string& fuser, const std::string& fpasswd, const std::string& file) {
+               const RunRequest& request) {
     ctx.log.PrintDebug("unshare");
     const auto disconnect = [&](const ShareEntry& e) -> std::optional<int> {
         const char* failed = "umount from Share: %s on Server: %s nicht möglich.";
@@ -30,7 +30,7 @@ int Disconnect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& repo
         return std::nullopt;
     };
     const WalkEnd end =
-        WalkShareSections(ctx, report, file, ShareAction::Disconnect, fuser, fpasswd, disconnect);
+        WalkShareSections(ctx, report, request, ShareAction::Disconnect, disconnect);
     if (end.code) {
         return *end.code;
     }
@@ -38,24 +38,21 @@ int Disconnect(Context& ctx, RunState& rs, ServerLists& servers, RunReport& repo
         report.Close();
         return kExitOk;
     }
-    return DefaultShares(ctx, rs, report, file, end.walked, end.last.domain, fuser, fpasswd,
-                         ShareAction::Disconnect)
-        .value_or(kExitOk);
+    pelmar_default(ctx, rs, report, request, end.last.domain, ShareAction::Disconnect);
+    return kExitOk;
 }
 
 }  // namespace
 
-int unshare(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
-            std::string /*server*/, std::string file, Ui& main_window) {
+int unshare(Context& ctx, RunState& rs, const RunRequest& request, Ui& main_window) {
     WindowReport report(ctx, main_window);
     ServerLists own;  // the window variant keeps server lists of its own
-    return Disconnect(ctx, rs, own, report, fuser, fpasswd, file);
+    return Disconnect(ctx, rs, own, report, request);
 }
 
-int unshare_nowindow(Context& ctx, RunState& rs, const std::string& fuser,
-                     const std::string& fpasswd, std::string /*server*/, std::string file) {
+int unshare_nowindow(Context& ctx, RunState& rs, const RunRequest& request) {
     ConsoleReport report(ctx);
-    return Disconnect(ctx, rs, rs.servers, report, fuser, fpasswd, file);
+    return Disconnect(ctx, rs, rs.servers, report, request);
 }
 
 }  // namespace pelmar

@@ -27,7 +27,7 @@ std::optional<int> ServerTest(LogonSession& s) {
 
 int Connect(LogonSession& s, const std::string& fuser, const std::string& fpasswd) {
     s.runStarted = true;
-    return okbtn(s.ctx, s.rs, fuser, fpasswd, s.DefaultServer, s.file, s.view);
+    return okbtn(s.ctx, s.rs, {fuser, fpasswd, s.DefaultServer, s.file}, s.view);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ void cancelPB_Clicked(LogonSession& s) {
 int unshareitPB_Clicked(LogonSession& s) {
     s.runStarted = true;
     // The run closes the window itself before it returns.
-    return unshare(s.ctx, s.rs, s.view.UserText(), s.view.PasswordText(), s.DefaultServer, s.file,
+    return unshare(s.ctx, s.rs, {s.view.UserText(), s.view.PasswordText(), s.DefaultServer, s.file},
                    s.view);
 }
 

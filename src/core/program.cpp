@@ -36,6 +36,7 @@ int RunMode(const Flags& flags, const LogonDefaults& defaults, bool IFCONSOLE, C
     const std::string& pass = defaults.dpass;
     const std::string& DefaultServer = defaults.dserver;
     const std::string& file = defaults.file;
+    const RunRequest request{user, pass, DefaultServer, file};
 
     const bool server_connect = CheckServer(ctx, DefaultServer);
 
@@ -44,12 +45,12 @@ int RunMode(const Flags& flags, const LogonDefaults& defaults, bool IFCONSOLE, C
         return OPTIONERROR;
     }
     if (flags.autodisconnect) {
-        return unshare_nowindow(ctx, rs, user, pass, DefaultServer, file);
+        return unshare_nowindow(ctx, rs, request);
     }
     if (flags.autoconnet) {
         const CredentialCheck cc = check_credentials(user, pass);
         if (cc.ok) {
-            return okbtn_nowindow(ctx, rs, user, pass, DefaultServer, file);
+            return okbtn_nowindow(ctx, rs, request);
         }
         if (ctx.observer != nullptr) {
             ctx.observer->Refused(cc.msg);

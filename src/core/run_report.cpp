@@ -40,11 +40,6 @@ void WindowReport::DriveInUse(const std::string& msg) {
     msgError(msg);
 }
 
-std::optional<int> WindowReport::AfterBuiltinShares() {
-    Close();
-    return kExitOk;
-}
-
 void ConsoleReport::Refused(const std::string& msg) {
     ctx_.log.PrintInfo(msg);
 }

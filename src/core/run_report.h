@@ -1,9 +1,8 @@
-// What the user and the admin are told during a connect or disconnect run. This is all that
-// differs between the window and the console variants of the runs: the window shows a failure
-// in the "Fehler" box too and closes before the run ends; the console writes lines only.
+// What the user and the admin are told during a connect or disconnect run: the window shows a
+// failure in the "Fehler" box too and closes before the run ends; the console writes lines
+// only. A report tells and never decides: the runs own their control flow.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "context.h"
@@ -28,9 +27,6 @@ class RunReport {
     virtual void SectionRefused(const std::string& msg) = 0;
     // The run ends: the window closes.
     virtual void Close() = 0;
-    // The built-in share routine is through: the window variant closes and ends the run
-    // (exit code 0); the console variant goes back to its caller (nullopt).
-    virtual std::optional<int> AfterBuiltinShares() = 0;
 };
 
 class WindowReport final : public RunReport {
@@ -43,7 +39,6 @@ class WindowReport final : public RunReport {
     void DriveInUse(const std::string& msg) override;
     void SectionRefused(const std::string& msg) override { DriveInUse(msg); }
     void Close() override { window_.CloseWindow(); }
-    std::optional<int> AfterBuiltinShares() override;
 
   private:
     void msgError(const std::string& msg) { window_.MessageBox(msg, "Fehler", BoxKind::Error); }
@@ -62,7 +57,6 @@ class ConsoleReport final : public RunReport {
     void DriveInUse(const std::string& msg) override;
     void SectionRefused(const std::string& msg) override { DriveInUse(msg); }
     void Close() override {}
-    std::optional<int> AfterBuiltinShares() override { return std::nullopt; }
 
   private:
     Context& ctx_;

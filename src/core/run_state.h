@@ -25,6 +25,15 @@ struct RunState {
     bool tausch_conn = false;
 };
 
+// What a connect or disconnect run is asked to do it with: the credentials (typed into the
+// window, or the logon defaults), the default server and the settings file ("" for none).
+struct RunRequest {
+    std::string user;      // fuser
+    std::string password;  // fpasswd
+    std::string server;    // the default server
+    std::string file;
+};
+
 // What the built-in share routine does: connect or disconnect the three drives.
 enum class ShareAction { Connect, Disconnect };
 

@@ -10,14 +10,10 @@
 
 namespace pelmar {
 
-int okbtn(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
-          std::string server, std::string file, Ui& main_window);
-int okbtn_nowindow(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
-                   std::string server, std::string file);
+int okbtn(Context& ctx, RunState& rs, const RunRequest& request, Ui& main_window);
+int okbtn_nowindow(Context& ctx, RunState& rs, const RunRequest& request);
 
-int unshare(Context& ctx, RunState& rs, const std::string& fuser, const std::string& fpasswd,
-            std::string server, std::string file, Ui& main_window);
-int unshare_nowindow(Context& ctx, RunState& rs, const std::string& fuser,
-                     const std::string& fpasswd, std::string server, std::string file);
+int unshare(Context& ctx, RunState& rs, const RunRequest& request, Ui& main_window);
+int unshare_nowindow(Context& ctx, RunState& rs, const RunRequest& request);
 
 }  // namespace pelmar

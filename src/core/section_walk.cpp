@@ -33,10 +33,11 @@ SectionStep ClassifySection(Context& ctx, const std::string& sec, bool nameDefau
     return SectionStep::Share;
 }
 
-WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& file,
-                          ShareAction action, const std::string& fuser, const std::string& fpasswd,
+WalkEnd WalkShareSections(Context& ctx, RunReport& report, const RunRequest& request,
+                          ShareAction action,
                           const std::function<std::optional<int>(const ShareEntry&)>& each) {
     WalkEnd end;
+    const std::string& file = request.file;
     if (file.empty()) {
         return end;
     }
@@ -66,7 +67,7 @@ WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& fi
             tell(sec, step, nullptr);
             continue;
         }
-        end.last = GetKeys(ctx, *cfg, sec, fuser, fpasswd, ddomain);
+        end.last = GetKeys(ctx, *cfg, sec, request.user, request.password, ddomain);
         // A value that took in a password line: no net, no name lookup; the walk goes on.
         if (!end.last.refused.empty()) {
             tell(sec, SectionStep::Refused, &end.last);
@@ -78,7 +79,6 @@ WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& fi
             return end;
         }
     }
-    end.walked = true;
     return end;
 }
 

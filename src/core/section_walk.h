@@ -23,17 +23,17 @@ SectionStep ClassifySection(Context& ctx, const std::string& sec, bool nameDefau
 struct WalkEnd {
     std::optional<int> code;  // set where the run ends in the walk (a file that cannot be
                               // loaded, a server that does not resolve)
-    bool walked = false;      // the settings file was gone through to its end
     ShareEntry last;          // the share section processed last (no share when there was none)
 };
 
-// Loads `file` afresh and hands the entry of every share section, in file order, to `each`,
-// which returns an exit code where the run ends there. A section that must not be used (see
-// ShareEntry::refused) goes to `report` instead. Every section is told to ctx.observer. Without a
-// file nothing is walked. The disconnect run reads [Default]'s domain before it lists the sections:
-// a file without [Default] gains that section then, and the walk names it in a debug line.
-WalkEnd WalkShareSections(Context& ctx, RunReport& report, const std::string& file,
-                          ShareAction action, const std::string& fuser, const std::string& fpasswd,
+// Loads the request's settings file afresh and hands the entry of every share section, in
+// file order, to `each`, which returns an exit code where the run ends there. A section that must
+// not be used (see ShareEntry::refused) goes to `report` instead. Every section is told to
+// ctx.observer. Without a file nothing is walked. The disconnect run reads [Default]'s domain
+// before it lists the sections: a file without [Default] gains that section then, and the walk
+// names it in a debug line.
+WalkEnd WalkShareSections(Context& ctx, RunReport& report, const RunRequest& request,
+                          ShareAction action,
                           const std::function<std::optional<int>(const ShareEntry&)>& each);
 
 }  // namespace pelmar

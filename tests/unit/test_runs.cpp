@@ -45,7 +45,7 @@ TEST_P(WindowConnect, ReportsInBoxesAndClosesBeforeTheEnd) {
         sys.SetFile(kIni, c.ini);
     }
     const int code =
-        okbtn(sys.ctx, sys.rs, c.fuser, c.fpasswd, c.server, c.ini.empty() ? "" : kIni, sys.view);
+        okbtn(sys.ctx, sys.rs, {c.fuser, c.fpasswd, c.server, c.ini.empty() ? "" : kIni}, sys.view);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(sys.journal, c.journal);
     EXPECT_EQ(sys.NetCalls(), c.net);
@@ -171,7 +171,7 @@ TEST(WindowConnect, CandidateServerThatStopsResolvingEndsWith3) {
     sys.resolver.vanishing = {"srv01"};  // resolves in the search, not in the test after it
     sys.SetFile(kIni, kDefaults + "Server = srv02\n[A]\nshare = a\n");
     sys.resolver.AddV4("srv02", 10, 0, 0, 2);
-    EXPECT_EQ(okbtn(sys.ctx, sys.rs, "u", "p", "srv02", kIni, sys.view), NOSERVER);
+    EXPECT_EQ(okbtn(sys.ctx, sys.rs, {"u", "p", "srv02", kIni}, sys.view), NOSERVER);
     EXPECT_EQ(sys.Boxes(), (Lines{Box("Server srv01 ist nicht verfügbar!"), "close"}));
     EXPECT_EQ(sys.journal[sys.journal.size() - 2], "line: Server: srv01, nicht verfügbar!");
     EXPECT_TRUE(sys.NetCalls().empty());
@@ -203,10 +203,10 @@ TEST(Runs, SectionWhoseValueTookInAPasswordLineIsRefusedAndTheWalkGoesOn) {
         sys.Servers("1000");
         sys.SetFile(kIni, ini);
         const int code =
-            v.connect ? (v.window ? okbtn(sys.ctx, sys.rs, "u", "p", "srv01", kIni, sys.view)
-                                  : okbtn_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", kIni))
-                      : (v.window ? unshare(sys.ctx, sys.rs, "u", "p", "srv01", kIni, sys.view)
-                                  : unshare_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", kIni));
+            v.connect ? (v.window ? okbtn(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}, sys.view)
+                                  : okbtn_nowindow(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}))
+                      : (v.window ? unshare(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}, sys.view)
+                                  : unshare_nowindow(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}));
         EXPECT_EQ(code, 0);
         EXPECT_EQ(sys.NetCalls(), v.net);
         EXPECT_EQ(sys.Boxes(), v.boxes);
@@ -223,7 +223,7 @@ TEST(ConsoleConnect, BuiltinRoutineRunsThreeTimesAndRetriesOnlyWhatFailed) {
     FakeSystem sys;
     sys.Servers("1000");
     sys.launcher.codes = {0, 1, 1, 0};  // homes fails both attempts at first
-    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", ""), 0);
+    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, {"u", "p", "srv01", ""}), 0);
     EXPECT_EQ(sys.NetCalls(),
               (Lines{"use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
                      "use h: \\\\srv01\\homes /PERSISTENT:NO /HOME /USER:SCHULE\\u p",
@@ -241,7 +241,7 @@ TEST(ConsoleConnect, BuiltinRoutineRunsThreeTimesAndRetriesOnlyWhatFailed) {
 TEST(ConsoleConnect, UnresolvableDefaultServerEndsWith0) {
     FakeSystem sys;
     sys.SetFile(kIni, kDefaults);
-    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", kIni), 0);
+    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}), 0);
     EXPECT_EQ(sys.Lines(), Lines{"Server srv01 nicht verfügbar!"});
 }
 
@@ -249,7 +249,7 @@ TEST(ConsoleConnect, BrokenFileEndsWith1BeforeAnyDrive) {
     FakeSystem sys;
     sys.Servers("1000");
     sys.SetFile(kIni, "[A]\nshare = a\n[B\n");
-    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, "u", "p", "srv01", kIni), 1);
+    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}), 1);
     EXPECT_TRUE(sys.NetCalls().empty());
 }
 
@@ -257,7 +257,7 @@ TEST(WindowDisconnect, LastEntryWithShareClosesAndLeavesBuiltinDrives) {
     FakeSystem sys;
     sys.Servers("1000");
     sys.SetFile(kIni, kDefaults + "[A]\nshare = a\ntarget = A\n");
-    EXPECT_EQ(unshare(sys.ctx, sys.rs, "", "", "srv01", kIni, sys.view), 0);
+    EXPECT_EQ(unshare(sys.ctx, sys.rs, {"", "", "srv01", kIni}, sys.view), 0);
     EXPECT_EQ(sys.NetCalls(), Lines{"use a /DELETE /YES"});
     EXPECT_EQ(sys.Boxes(), Lines{"close"});
 }
@@ -266,7 +266,7 @@ TEST(WindowDisconnect, FailuresAreLinesOnlyAndBuiltinDrivesFollow) {
     FakeSystem sys;
     sys.launcher.codes = {2, 2, 2, 2};
     sys.SetFile(kIni, "[A]\nshare = a\ntarget = a:\nserver = s9\n[B]\ntarget = b:\n");
-    EXPECT_EQ(unshare(sys.ctx, sys.rs, "", "", "srv01", kIni, sys.view), 0);
+    EXPECT_EQ(unshare(sys.ctx, sys.rs, {"", "", "srv01", kIni}, sys.view), 0);
     EXPECT_EQ(sys.NetCalls(), (Lines{"use a: /DELETE /YES", "use p: /DELETE /YES",
                                      "use h: /DELETE /YES", "use t: /DELETE /YES"}));
     EXPECT_EQ(sys.Boxes(), Lines{"close"});
@@ -277,26 +277,16 @@ TEST(WindowDisconnect, FailuresAreLinesOnlyAndBuiltinDrivesFollow) {
     EXPECT_FALSE(sys.rs.pgm_conn);  // disconnecting leaves the flags alone
 }
 
-TEST(DefaultShares, AFileNotYetWalkedDoesNothing) {
+// The last section's domain goes unchanged to the built-in shares, whose routine runs
+// because that section names no share.
+TEST(DefaultShares, TheLastSectionsDomainIsUsedUnchanged) {
     FakeSystem sys;
     sys.Servers("1000");
-    EXPECT_EQ(pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", false, "", "u", "p",
-                                      ShareAction::Connect),
-              std::nullopt);
-    EXPECT_EQ(pelmar_default(sys.ctx, sys.rs, sys.view, "C:\\x.ini", false, "", "u", "p",
-                             ShareAction::Disconnect),
-              0);
-    EXPECT_EQ(sys.Lines(), (Lines{"pelmar_default", "pelmar_default"}));
-    EXPECT_EQ(sys.Boxes(), Lines{"close"});
-    EXPECT_TRUE(sys.NetCalls().empty());
-}
-
-TEST(DefaultShares, DomainGivenIsUsedUnchanged) {
-    FakeSystem sys;
-    sys.Servers("1000");
-    pelmar_default_nowindow(sys.ctx, sys.rs, "C:\\x.ini", true, "LERNNETZ", "u", "p",
-                            ShareAction::Connect);
-    EXPECT_EQ(sys.NetCalls()[0], "use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:LERNNETZ\\u p");
+    sys.SetFile(kIni, kDefaults + "[A]\ntarget = a:\ndomain = LERNNETZ\n");
+    EXPECT_EQ(okbtn_nowindow(sys.ctx, sys.rs, {"u", "p", "srv01", kIni}), 0);
+    const Lines net = sys.NetCalls();
+    ASSERT_EQ(net.size(), 4u);
+    EXPECT_EQ(net[1], "use p: \\\\srv01\\pgm /PERSISTENT:NO /HOME /USER:LERNNETZ\\u p");
 }
 
 TEST(CollectServers, FirstCandidateOnlyOnceAndAddressesOnce) {
