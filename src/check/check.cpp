@@ -124,19 +124,12 @@ void ReferencedNames(const std::string& value, std::set<std::string>& names) {
 // value that must not be used) write nothing here; the findings say it.
 struct Quiet {
     explicit Quiet(Context& real)
-        : log(streams, clock, LogLevels{false, false, false}),
-          ctx{log, real.fs, real.env, real.launcher, real.resolver, real.ansi, real.programPath} {
+        : ctx{silence.log,   real.fs,   real.env,        real.launcher,
+              real.resolver, real.ansi, real.programPath} {
         ctx.ansiLinesNoted = true;
     }
 
-    struct : Streams {
-        void WriteOut(std::string_view) override {}
-        void WriteErr(std::string_view) override {}
-    } streams;
-    struct : Clock {
-        LocalTime Now() override { return {}; }
-    } clock;
-    Logger log;
+    Silence silence;
     Context ctx;
 };
 

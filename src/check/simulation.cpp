@@ -13,17 +13,6 @@ namespace {
 constexpr const char* kNetFolder = "C:\\Windows\\System32";
 constexpr const char* kNet = "C:\\Windows\\System32\\net.exe";
 
-class NoClock : public Clock {
-  public:
-    LocalTime Now() override { return {}; }
-};
-
-class NoStreams : public Streams {
-  public:
-    void WriteOut(std::string_view) override {}
-    void WriteErr(std::string_view) override {}
-};
-
 // Records each net command line, the password (the argument after "/USER:…") masked, and
 // succeeds.
 class PretendNet : public ProcessLauncher {
@@ -140,15 +129,13 @@ bool CanBeHostName(const std::string& name) {
 }
 
 Simulation Simulate(Context& ctx, const std::string& file, bool netz, bool connect, bool typed) {
-    NoStreams streams;
-    NoClock clock;
-    Logger log(streams, clock, LogLevels{false, false, false});
+    Silence silence;
     PretendFileSystem fs(ctx.fs);
     PretendEnvironment env(ctx.env);
     PretendNet net;
     HostNameResolver names;
     Resolver& resolver = netz ? ctx.resolver : names;
-    Context sim{log, fs, env, net, resolver, ctx.ansi, ctx.programPath};
+    Context sim{silence.log, fs, env, net, resolver, ctx.ansi, ctx.programPath};
     sim.ansiLinesNoted = true;
     Simulation out;
     Recorder recorder(out, net);

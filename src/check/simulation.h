@@ -12,6 +12,19 @@
 
 namespace pelmar::check {
 
+// Output that goes nowhere and a clock that stands still, for the runs and lookups whose
+// lines the report replaces.
+struct Silence {
+    struct : Streams {
+        void WriteOut(std::string_view) override {}
+        void WriteErr(std::string_view) override {}
+    } streams;
+    struct : Clock {
+        LocalTime Now() override { return {}; }
+    } clock;
+    Logger log{streams, clock, LogLevels{false, false, false}};
+};
+
 // A section as the walk came to it.
 struct Step {
     std::string section;

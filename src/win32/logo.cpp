@@ -31,27 +31,42 @@ std::string HresultText(HRESULT hr) {
     return SystemMessage(static_cast<unsigned long>(hr));
 }
 
+// The steps of a COM call chain, run in order while each succeeds; the result is the first
+// failure, or the last success.
+class HrChain {
+  public:
+    template <typename Step>
+    HrChain& Then(Step&& step) {
+        if (SUCCEEDED(hr_)) {
+            hr_ = step();
+        }
+        return *this;
+    }
+    HRESULT Result() const { return hr_; }
+
+  private:
+    HRESULT hr_ = S_OK;
+};
+
 // Decodes the first frame of `decoder` into 32-bit pixels of the given format.
 HRESULT DecodePng(IWICImagingFactory* factory, IWICBitmapDecoder* decoder, const GUID& format,
                   Pixels& out) {
     ComPtr<IWICBitmapFrameDecode> frame;
-    HRESULT hr = decoder->GetFrame(0, frame.Put());
-    if (FAILED(hr))
-        return hr;
     ComPtr<IWICFormatConverter> converter;
-    hr = factory->CreateFormatConverter(converter.Put());
-    if (FAILED(hr))
-        return hr;
-    hr = converter->Initialize(frame.Get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
-                               WICBitmapPaletteTypeCustom);
-    if (FAILED(hr))
-        return hr;
-    hr = converter->GetSize(&out.width, &out.height);
-    if (FAILED(hr))
-        return hr;
-    out.bgra.resize(static_cast<size_t>(out.width) * out.height * 4);
-    return converter->CopyPixels(nullptr, out.width * 4, static_cast<UINT>(out.bgra.size()),
-                                 out.bgra.data());
+    return HrChain()
+        .Then([&] { return decoder->GetFrame(0, frame.Put()); })
+        .Then([&] { return factory->CreateFormatConverter(converter.Put()); })
+        .Then([&] {
+            return converter->Initialize(frame.Get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                         WICBitmapPaletteTypeCustom);
+        })
+        .Then([&] { return converter->GetSize(&out.width, &out.height); })
+        .Then([&] {
+            out.bgra.resize(static_cast<size_t>(out.width) * out.height * 4);
+            return converter->CopyPixels(nullptr, out.width * 4, static_cast<UINT>(out.bgra.size()),
+                                         out.bgra.data());
+        })
+        .Result();
 }
 
 // Decodes a picture held in memory (its format found from its bytes, as when it is decoded
@@ -60,19 +75,19 @@ HRESULT DecodeFromMemory(IWICImagingFactory* factory, const std::string& bytes, 
                          Pixels& out) {
     ComPtr<IWICStream> source;
     ComPtr<IWICBitmapDecoder> decoder;
-    HRESULT hr = factory->CreateStream(source.Put());
-    if (SUCCEEDED(hr)) {
-        hr = source->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
-                                          static_cast<DWORD>(bytes.size()));
-    }
-    if (SUCCEEDED(hr)) {
-        hr = factory->CreateDecoderFromStream(source.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              decoder.Put());
-    }
-    if (SUCCEEDED(hr)) {
-        hr = DecodePng(factory, decoder.Get(), format, out);
-    }
-    return hr;
+    return HrChain()
+        .Then([&] { return factory->CreateStream(source.Put()); })
+        .Then([&] {
+            return source->InitializeFromMemory(
+                reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())),
+                static_cast<DWORD>(bytes.size()));
+        })
+        .Then([&] {
+            return factory->CreateDecoderFromStream(source.Get(), nullptr,
+                                                    WICDecodeMetadataCacheOnDemand, decoder.Put());
+        })
+        .Then([&] { return DecodePng(factory, decoder.Get(), format, out); })
+        .Result();
 }
 
 // The whole file, read at once through a handle that lets others write, replace or delete it
@@ -105,71 +120,57 @@ bool HasTransparentPixel(const Pixels& p) {
     return false;
 }
 
+// The rows of an opaque picture as 24-bit BGR, each padded to four bytes.
+std::vector<BYTE> OpaqueRows(const Pixels& p, UINT stride) {
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * p.height, 0);
+    for (UINT y = 0; y < p.height; ++y) {
+        for (UINT x = 0; x < p.width; ++x) {
+            const BYTE* src = &p.bgra[(static_cast<size_t>(y) * p.width + x) * 4];
+            BYTE* dst = &rows[static_cast<size_t>(y) * stride + x * 3];
+            dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+        }
+    }
+    return rows;
+}
+
 // A fresh PNG encoding of the pixels: 24-bit RGB when no pixel is transparent.
 HRESULT EncodePng(IWICImagingFactory* factory, const Pixels& p, std::string& png) {
     ComPtr<IStream> stream;
-    HRESULT hr = ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put());
-    if (FAILED(hr))
-        return hr;
     ComPtr<IWICBitmapEncoder> encoder;
-    hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put());
-    if (FAILED(hr))
-        return hr;
-    hr = encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache);
-    if (FAILED(hr))
-        return hr;
     ComPtr<IWICBitmapFrameEncode> frame;
-    hr = encoder->CreateNewFrame(frame.Put(), nullptr);
-    if (FAILED(hr))
-        return hr;
-    hr = frame->Initialize(nullptr);
-    if (FAILED(hr))
-        return hr;
-    hr = frame->SetSize(p.width, p.height);
-    if (FAILED(hr))
-        return hr;
     const bool alpha = HasTransparentPixel(p);
     WICPixelFormatGUID format = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
-    hr = frame->SetPixelFormat(&format);
-    if (FAILED(hr))
-        return hr;
-    std::vector<BYTE> rows;
-    UINT stride = p.width * 4;
-    if (alpha) {
-        rows = p.bgra;
-    } else {
-        stride = (p.width * 3 + 3) & ~3u;
-        rows.assign(static_cast<size_t>(stride) * p.height, 0);
-        for (UINT y = 0; y < p.height; ++y) {
-            for (UINT x = 0; x < p.width; ++x) {
-                const BYTE* src = &p.bgra[(static_cast<size_t>(y) * p.width + x) * 4];
-                BYTE* dst = &rows[static_cast<size_t>(y) * stride + x * 3];
-                dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
-            }
-        }
-    }
-    hr = frame->WritePixels(p.height, stride, static_cast<UINT>(rows.size()), rows.data());
-    if (FAILED(hr))
-        return hr;
-    hr = frame->Commit();
-    if (FAILED(hr))
-        return hr;
-    hr = encoder->Commit();
-    if (FAILED(hr))
-        return hr;
+    const UINT stride = alpha ? p.width * 4 : (p.width * 3 + 3) & ~3u;
+    const std::vector<BYTE> rows = alpha ? p.bgra : OpaqueRows(p, stride);
     STATSTG stat{};
-    hr = stream->Stat(&stat, STATFLAG_NONAME);
-    if (FAILED(hr))
-        return hr;
-    const LARGE_INTEGER start{};
-    hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
-    if (FAILED(hr))
-        return hr;
-    png.resize(static_cast<size_t>(stat.cbSize.QuadPart));
-    ULONG got = 0;
-    hr = stream->Read(png.data(), static_cast<ULONG>(png.size()), &got);
-    png.resize(got);
-    return hr;
+    return HrChain()
+        .Then([&] { return ::CreateStreamOnHGlobal(nullptr, TRUE, stream.Put()); })
+        .Then(
+            [&] { return factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Put()); })
+        .Then([&] { return encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache); })
+        .Then([&] { return encoder->CreateNewFrame(frame.Put(), nullptr); })
+        .Then([&] { return frame->Initialize(nullptr); })
+        .Then([&] { return frame->SetSize(p.width, p.height); })
+        .Then([&] { return frame->SetPixelFormat(&format); })
+        .Then([&] {
+            return frame->WritePixels(p.height, stride, static_cast<UINT>(rows.size()),
+                                      const_cast<BYTE*>(rows.data()));
+        })
+        .Then([&] { return frame->Commit(); })
+        .Then([&] { return encoder->Commit(); })
+        .Then([&] { return stream->Stat(&stat, STATFLAG_NONAME); })
+        .Then([&] {
+            const LARGE_INTEGER start{};
+            return stream->Seek(start, STREAM_SEEK_SET, nullptr);
+        })
+        .Then([&] {
+            png.resize(static_cast<size_t>(stat.cbSize.QuadPart));
+            ULONG got = 0;
+            const HRESULT hr = stream->Read(png.data(), static_cast<ULONG>(png.size()), &got);
+            png.resize(got);
+            return hr;
+        })
+        .Result();
 }
 
 // The error of a try to replace the logo file that another process may cause by holding the
@@ -211,9 +212,12 @@ void PlaceLogo(Context& ctx, LogoFile& logo, const std::string& png) {
         png.empty() ||
         (::WriteFile(out.Get(), png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
          written == png.size());
+    const DWORD writeError = whole ? ERROR_SUCCESS : ::GetLastError();
     out.Reset();  // closed before it is moved
     if (!whole) {
-        return;  // the logo file stays as it was; nothing is drawn this time
+        // The logo file stays as it was; nothing is drawn this time.
+        ctx.log.PrintDebug("logo not written: " + logo.path + ": " + SystemMessage(writeError));
+        return;
     }
     for (int attempt = 0; attempt < kReplaceTries; ++attempt) {
         if (attempt > 0) {
@@ -258,31 +262,17 @@ LogoFile GetLogo(Context& ctx, IWICImagingFactory* factory) {
         Fatal(ctx, "illegal base64 data in the embedded logo");
     }
     Pixels imgstream;
-    {
-        ComPtr<IWICStream> source;
-        ComPtr<IWICBitmapDecoder> decoder;
-        HRESULT hr = factory != nullptr ? factory->CreateStream(source.Put()) : E_POINTER;
-        if (SUCCEEDED(hr)) {
-            hr = source->InitializeFromMemory(
-                reinterpret_cast<BYTE*>(const_cast<char*>(bytes->data())),
-                static_cast<DWORD>(bytes->size()));
-        }
-        if (SUCCEEDED(hr)) {
-            hr = factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Put());
-        }
-        if (SUCCEEDED(hr)) {
-            hr = decoder->Initialize(source.Get(), WICDecodeMetadataCacheOnDemand);
-        }
-        if (SUCCEEDED(hr)) {
-            hr = DecodePng(factory, decoder.Get(), GUID_WICPixelFormat32bppBGRA, imgstream);
-        }
-        if (FAILED(hr)) {
-            Fatal(ctx, "png: " + HresultText(hr));
-        }
+    const HRESULT hr =
+        factory != nullptr
+            ? DecodeFromMemory(factory, *bytes, GUID_WICPixelFormat32bppBGRA, imgstream)
+            : E_POINTER;
+    if (FAILED(hr)) {
+        Fatal(ctx, "png: " + HresultText(hr));
     }
 
     std::string png;
-    if (FAILED(EncodePng(factory, imgstream, png))) {
+    if (const HRESULT encoded = EncodePng(factory, imgstream, png); FAILED(encoded)) {
+        ctx.log.PrintDebug("logo not encoded: " + HresultText(encoded));
         png.clear();  // the logo file is then empty, and the paint draws nothing
     }
     LogoFile logo{logopath, std::nullopt, false};

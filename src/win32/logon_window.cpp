@@ -4,7 +4,6 @@
 #include <wincodec.h>
 
 #include <algorithm>
-#include <exception>
 #include <string>
 
 #include "control_ids.h"
@@ -16,6 +15,7 @@
 #include "startup.h"
 #include "unicode.h"
 #include "version.h"
+#include "window_base.h"
 
 namespace pelmar::win {
 namespace {
@@ -66,36 +66,73 @@ HFONT CreateMessageFont(UINT dpi) {
     return nullptr;
 }
 
-// No exception may cross the Win32 frames of a window procedure. One that reaches a procedure
-// (out of memory, in practice) becomes the fatal line, and the process ends with exit code 1.
-// Called from a catch block.
-[[noreturn]] void EndOnException(Context* ctx) noexcept {
-    try {
-        std::string what = "unknown exception";
-        try {
-            throw;
-        } catch (const std::exception& e) {
-            what = e.what();
-        } catch (...) {
-        }
-        if (ctx != nullptr) {
-            ctx->log.PrintFatal("internal error: " + what + "\n");
-        }
-    } catch (...) {
+// The logo area: paints the logo (see logo.h) centred on each WM_PAINT.
+class LogoView final : public WindowBase<LogoView> {
+  public:
+    LogoView(Context& ctx, IWICImagingFactory* wic) : WindowBase(ctx), wic_(wic) {}
+
+    static bool Register(HINSTANCE instance) {
+        WNDCLASSEXW logo{};
+        logo.cbSize = sizeof logo;
+        logo.style = CS_HREDRAW | CS_VREDRAW;  // repainted in full when its size changes
+        logo.lpfnWndProc = Proc;
+        logo.hInstance = instance;
+        logo.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        logo.lpszClassName = kLogoClass;
+        return ::RegisterClassExW(&logo) != 0;
     }
-    EndProcess(kExitFatal);
+    HWND Create(HWND parent, HINSTANCE instance, int id) {
+        return ::CreateWindowExW(0, kLogoClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, this);
+    }
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+        switch (msg) {
+            case WM_ERASEBKGND:
+                return 1;  // the paint clears the background itself
+            case WM_PAINT:
+                OnPaint();
+                return 0;
+            default:
+                return ::DefWindowProcW(hwnd_, msg, wp, lp);
+        }
+    }
+
+  private:
+    void OnPaint();
+
+    IWICImagingFactory* wic_;
+};
+
+void LogoView::OnPaint() {
+    const ScopedPaint paint(hwnd_);
+    HDC dc = paint.Get();
+    RECT bounds{};
+    ::GetClientRect(hwnd_, &bounds);
+    const int w = bounds.right - bounds.left;
+    const int h = bounds.bottom - bounds.top;
+    // Painted off screen first, so that resizing does not flicker.
+    ScopedMemoryDc buffer(::CreateCompatibleDC(dc));
+    ScopedGdiObject bitmap(::CreateCompatibleBitmap(dc, std::max(w, 1), std::max(h, 1)));
+    if (buffer && bitmap) {
+        ScopedSelect select(buffer.Get(), bitmap.Get());
+        ::FillRect(buffer.Get(), &bounds, ::GetSysColorBrush(COLOR_BTNFACE));
+        drawStuff(ctx_, wic_, buffer.Get(), bounds);
+        ::BitBlt(dc, 0, 0, w, h, buffer.Get(), 0, 0, SRCCOPY);
+    }
 }
 
-class LogonWindow final : public LogonView {
+// The notification the password field sends its parent when Return finishes the editing.
+constexpr WORD kReturnPressed = 0x7F00;
+
+class LogonWindow final : public LogonView, public WindowBase<LogonWindow> {
   public:
     LogonWindow(HINSTANCE instance, Context& ctx, RunState& rs, const WindowParams& p,
                 IWICImagingFactory* wic)
-        : instance_(instance), ctx_(ctx), wic_(wic), params_(p), session_{ctx,
-                                                                          rs,
-                                                                          *this,
-                                                                          p.DefaultServer,
-                                                                          p.file,
-                                                                          p.server_connect} {}
+        : WindowBase(ctx),
+          instance_(instance),
+          logoView_(ctx, wic),
+          params_(p),
+          session_{ctx, rs, *this, p.DefaultServer, p.file, p.server_connect} {}
 
     bool Create(std::string& error);
     void RunMessageLoop();
@@ -116,16 +153,14 @@ class LogonWindow final : public LogonView {
     std::string UserText() override { return TextOf(user_); }
     std::string PasswordText() override { return TextOf(password_); }
 
-  private:
-    // The window procedures: no exception leaves them (see EndOnException).
-    static LRESULT CALLBACK MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-    static LRESULT CALLBACK LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
-    static LRESULT CALLBACK PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                         DWORD_PTR self) noexcept;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+
+  private:
+    // The password field's subclass: Return goes to the window as a command.
+    static LRESULT CALLBACK PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
+                                         DWORD_PTR) noexcept;
     void OnCreate();
     void OnCommand(int id, int code);
-    void OnPaintLogo(HWND logo);
     void OnMinMaxInfo(MINMAXINFO* info);
     void OnDpiChanged(UINT dpi, const RECT* suggested);
     void ApplyFontAndLayout();
@@ -137,18 +172,17 @@ class LogonWindow final : public LogonView {
             EndProcess(*code);
         }
     }
+    // A standard control.
     HWND Child(const wchar_t* cls, const std::string& text, DWORD style, int id, DWORD exStyle = 0);
     void AddTip(HWND control, const char* text);
     static std::string TextOf(HWND control);
     int Scale(int value) const { return ::MulDiv(value, static_cast<int>(dpi_), 96); }
 
     HINSTANCE instance_;
-    Context& ctx_;
-    IWICImagingFactory* wic_;
+    LogoView logoView_;
     WindowParams params_;
     LogonSession session_;
 
-    HWND hwnd_ = nullptr;
     HWND logo_ = nullptr, userLabel_ = nullptr, user_ = nullptr, passwordLabel_ = nullptr;
     HWND password_ = nullptr, accept_ = nullptr, cancel_ = nullptr, enabledUnshare_ = nullptr;
     HWND unshare_ = nullptr, tooltip_ = nullptr;
@@ -164,20 +198,13 @@ bool LogonWindow::Create(std::string& error) {
 
     WNDCLASSEXW main{};
     main.cbSize = sizeof main;
-    main.lpfnWndProc = MainProc;
+    main.lpfnWndProc = Proc;
     main.hInstance = instance_;
     main.hIcon = ::LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PELMAR));
     main.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     main.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     main.lpszClassName = kMainClass;
-    WNDCLASSEXW logo{};
-    logo.cbSize = sizeof logo;
-    logo.style = CS_HREDRAW | CS_VREDRAW;  // repainted in full when its size changes
-    logo.lpfnWndProc = LogoProc;
-    logo.hInstance = instance_;
-    logo.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    logo.lpszClassName = kLogoClass;
-    if (!::RegisterClassExW(&main) || !::RegisterClassExW(&logo)) {
+    if (!::RegisterClassExW(&main) || !LogoView::Register(instance_)) {
         error = "RegisterClassEx: " + SystemMessage(::GetLastError());
         return false;
     }
@@ -196,10 +223,11 @@ bool LogonWindow::Create(std::string& error) {
     }
     infoMenu.Release();  // the menu bar owns it now
 
-    hwnd_ = ::CreateWindowExW(WS_EX_CONTROLPARENT, kMainClass, L"Pelmar",
-                              WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, bar.Get(), instance_, this);
-    if (hwnd_ == nullptr) {
+    const HWND created = ::CreateWindowExW(
+        WS_EX_CONTROLPARENT, kMainClass, L"Pelmar", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, bar.Get(), instance_,
+        this);  // the whole object: the procedure takes it back as LogonWindow*
+    if (created == nullptr) {
         error = "CreateWindowEx: " + SystemMessage(::GetLastError());
         return false;
     }
@@ -226,7 +254,7 @@ HWND LogonWindow::Child(const wchar_t* cls, const std::string& text, DWORD style
                         DWORD exStyle) {
     return ::CreateWindowExW(exStyle, cls, Widen(text).c_str(), WS_CHILD | WS_VISIBLE | style, 0, 0,
                              0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                             instance_, this);
+                             instance_, nullptr);
 }
 
 void LogonWindow::AddTip(HWND control, const char* text) {
@@ -250,7 +278,7 @@ std::string LogonWindow::TextOf(HWND control) {
 
 void LogonWindow::OnCreate() {
     dpi_ = DpiOf(hwnd_);
-    logo_ = Child(kLogoClass, "", 0, kIdLogo);
+    logo_ = logoView_.Create(hwnd_, instance_, kIdLogo);
     userLabel_ = Child(WC_STATICW, "Benutzername: ", SS_LEFT | SS_CENTERIMAGE, kIdUserLabel);
     user_ = Child(WC_EDITW, params_.user, WS_TABSTOP | ES_AUTOHSCROLL, kIdUser, WS_EX_CLIENTEDGE);
     passwordLabel_ = Child(WC_STATICW, "Kennwort: ", SS_LEFT | SS_CENTERIMAGE, kIdPasswordLabel);
@@ -261,7 +289,7 @@ void LogonWindow::OnCreate() {
     enabledUnshare_ = Child(WC_BUTTONW, "", WS_TABSTOP | BS_AUTOCHECKBOX, kIdEnableUnshare);
     unshare_ = Child(WC_BUTTONW, "Netzlaufwerke trennen!", WS_TABSTOP | BS_PUSHBUTTON, kIdUnshare);
     ::EnableWindow(unshare_, FALSE);  // follows the check box, which starts unticked
-    ::SetWindowSubclass(password_, PasswordProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    ::SetWindowSubclass(password_, PasswordProc, 1, 0);
 
     tooltip_ = ::CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_,
@@ -276,12 +304,15 @@ void LogonWindow::OnCreate() {
 }
 
 void LogonWindow::ApplyFontAndLayout() {
-    font_.Reset(CreateMessageFont(dpi_));
-    const HGDIOBJ font = font_ ? font_.Get() : ::GetStockObject(DEFAULT_GUI_FONT);
+    // Created, given to the controls, and only then the old one deleted: no control ever holds
+    // a deleted font.
+    ScopedGdiObject next(CreateMessageFont(dpi_));
+    const HGDIOBJ font = next ? next.Get() : ::GetStockObject(DEFAULT_GUI_FONT);
     for (HWND w : {userLabel_, user_, passwordLabel_, password_, accept_, cancel_, enabledUnshare_,
                    unshare_, tooltip_}) {
         ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
+    font_ = std::move(next);
     TEXTMETRICW tm{};
     SIZE labelWidth{};
     {
@@ -336,28 +367,10 @@ void LogonWindow::OnDpiChanged(UINT dpi, const RECT* suggested) {
                    SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void LogonWindow::OnPaintLogo(HWND logo) {
-    const ScopedPaint paint(logo);
-    HDC dc = paint.Get();
-    RECT bounds{};
-    ::GetClientRect(logo, &bounds);
-    const int w = bounds.right - bounds.left;
-    const int h = bounds.bottom - bounds.top;
-    // Painted off screen first, so that resizing does not flicker.
-    ScopedMemoryDc buffer(::CreateCompatibleDC(dc));
-    ScopedGdiObject bitmap(::CreateCompatibleBitmap(dc, std::max(w, 1), std::max(h, 1)));
-    if (buffer && bitmap) {
-        ScopedSelect select(buffer.Get(), bitmap.Get());
-        ::FillRect(buffer.Get(), &bounds, ::GetSysColorBrush(COLOR_BTNFACE));
-        drawStuff(ctx_, wic_, buffer.Get(), bounds);
-        ::BitBlt(dc, 0, 0, w, h, buffer.Get(), 0, 0, SRCCOPY);
-    }
-}
-
 void LogonWindow::OnCommand(int id, int code) {
     switch (id) {
         case kIdPassword:
-            if (code == EN_KILLFOCUS) {
+            if (code == EN_KILLFOCUS || code == kReturnPressed) {
                 Finish(passwordLE_EditingFinished(session_));
             }
             break;
@@ -430,50 +443,10 @@ LRESULT LogonWindow::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     return ::DefWindowProcW(hwnd_, msg, wp, lp);
 }
 
-LRESULT CALLBACK LogonWindow::MainProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    auto* self = reinterpret_cast<LogonWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        self = static_cast<LogonWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-        self->hwnd_ = hwnd;
-        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    try {
-        return self != nullptr ? self->OnMessage(msg, wp, lp) : ::DefWindowProcW(hwnd, msg, wp, lp);
-    } catch (...) {
-        EndOnException(self != nullptr ? &self->ctx_ : nullptr);
-    }
-}
-
-LRESULT CALLBACK LogonWindow::LogoProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-    if (msg == WM_NCCREATE) {
-        ::SetWindowLongPtrW(
-            hwnd, GWLP_USERDATA,
-            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-    }
-    auto* self = reinterpret_cast<LogonWindow*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    switch (msg) {
-        case WM_ERASEBKGND:
-            return 1;  // the paint clears the background itself
-        case WM_PAINT:
-            if (self != nullptr) {
-                try {
-                    self->OnPaintLogo(hwnd);
-                } catch (...) {
-                    EndOnException(&self->ctx_);
-                }
-                return 0;
-            }
-            break;
-        default:
-            break;
-    }
-    return ::DefWindowProcW(hwnd, msg, wp, lp);
-}
-
-// The password field asks for Return itself: Return finishes the editing.
+// The password field asks for Return itself: Return finishes the editing, handled by the
+// window (inside its guarded procedure) as a command from the field.
 LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
-                                           DWORD_PTR ref) noexcept {
-    auto* self = reinterpret_cast<LogonWindow*>(ref);
+                                           DWORD_PTR) noexcept {
     switch (msg) {
         case WM_GETDLGCODE: {
             const auto* m = reinterpret_cast<const MSG*>(lp);
@@ -484,11 +457,9 @@ LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
         }
         case WM_KEYDOWN:
             if (wp == VK_RETURN) {
-                try {
-                    self->Finish(passwordLE_EditingFinished(self->session_));
-                } catch (...) {
-                    EndOnException(&self->ctx_);
-                }
+                ::SendMessageW(::GetParent(hwnd), WM_COMMAND,
+                               MAKEWPARAM(::GetDlgCtrlID(hwnd), kReturnPressed),
+                               reinterpret_cast<LPARAM>(hwnd));
                 return 0;
             }
             break;
@@ -496,6 +467,9 @@ LRESULT CALLBACK LogonWindow::PasswordProc(HWND hwnd, UINT msg, WPARAM wp, LPARA
             if (wp == L'\r') {
                 return 0;  // no beep for the Return that finished the editing
             }
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(hwnd, PasswordProc, 1);
             break;
         default:
             break;
