@@ -432,6 +432,17 @@ void Checker::FileFindings() {
         if (r == nullptr || (r->action != Action::Connect && r->action != Action::StoppedHere)) {
             continue;
         }
+        if (r->action == Action::Connect &&
+            (r->commands.empty() || r->commands.front().find("/USER:") == std::string::npos)) {
+            Add("PC009", Severity::Fehler, s->line, name,
+                "Die Befehlszeile von net use für [" + name + "] " +
+                    (r->commands.empty() ? std::string("ist")
+                                         : "mit Benutzername und Kennwort ist") +
+                    " länger als 32.766 Zeichen: Pelmar startet net dafür nicht" +
+                    (r->commands.empty() ? std::string(", das Laufwerk wird nicht verbunden.")
+                                         : ", nur der Versuch ohne Anmeldedaten folgt.") +
+                    " Die Werte kürzen.");
+        }
         const std::string command =
             r->commands.empty() ? "net use " + r->drive + " …" : r->commands.front();
         if (name == "default") {
@@ -521,11 +532,15 @@ void Checker::DefaultsKeys() {
             }
             std::set<std::string> names;
             ReferencedNames(k.value, names);
+            const bool secret = IsPasswordKey(k.name) || k.secret;
             for (const std::string& target : names) {
                 if (s->Find(target) == nullptr &&
                     (implicit == nullptr || implicit->Find(target) == nullptr)) {
+                    // In a password the reference is part of the password: not shown.
                     Add("PC024", Severity::Warnung, k.line, name,
-                        "Der Verweis " + Quoted("%(" + target + ")s") + " in [" + name +
+                        (secret ? "Ein Verweis im Wert von " + Quoted(k.name)
+                                : "Der Verweis " + Quoted("%(" + target + ")s")) +
+                            " in [" + name +
                             "] nennt keinen vorhandenen Schlüssel und bleibt als Text stehen.");
                 }
             }
@@ -534,6 +549,13 @@ void Checker::DefaultsKeys() {
     if (r_.password.value == "****" && r_.password.section != "") {
         std::optional<ValueTaint> taint;
         const std::string pass = cfg_.Value(r_.password.section, r_.password.key, &taint);
+        if (pass == "*") {
+            Add("PC027", Severity::Warnung, KeyLine(r_.password.section, r_.password.key),
+                r_.password.section,
+                "Das Kennwort in [" + r_.password.section +
+                    "] ist „*“: net fragt dann nach dem Kennwort, und -verbinden wartet oder "
+                    "scheitert. Das Kennwort ausschreiben.");
+        }
         if (!pass.empty() && pass[0] == '/') {
             Add("PC025", Severity::Warnung, KeyLine(r_.password.section, r_.password.key),
                 r_.password.section,
@@ -603,6 +625,12 @@ void Checker::ShareKeys(const SettingsSection& section, const Row* row) {
                 "Verweise wie %(name)s werden in Laufwerksabschnitten nicht ersetzt: " +
                     Quoted(k.name) + " geht unverändert an net. Den Wert ausschreiben.");
         }
+        if (field == "password" && k.value == "*") {
+            Add("PC027", Severity::Warnung, k.line, section.name,
+                "Das Kennwort in [" + section.name +
+                    "] ist „*“: net fragt dann nach dem Kennwort, und -verbinden wartet oder "
+                    "scheitert. Das Kennwort ausschreiben.");
+        }
         if (field == "password" && !k.value.empty() && k.value[0] == '/') {
             Add("PC025", Severity::Warnung, k.line, section.name,
                 "Das Kennwort in [" + section.name +
@@ -630,6 +658,16 @@ void Checker::Values(const SettingsSection& section) {
                     std::to_string(k.line) + "): es gilt der Wert aus Zeile " +
                     std::to_string(k.line) + ". Den Schlüssel nur einmal schreiben.");
         }
+        if (k.secret && !password) {
+            Add("PC007", Severity::Fehler, k.line, section.name,
+                "Der Wert von " + Quoted(k.name) + " in [" + section.name +
+                    "] ist zugleich ein Kennwort (ein Kennwort verweist auf ihn): Pelmar "
+                    "verwendet ihn nicht" +
+                    (section.name == "default" ? std::string(" und verbindet [default] nicht")
+                                               : std::string(" (er gilt als leer)")) +
+                    ". Das Kennwort ausschreiben.");
+            continue;
+        }
         if (k.passwordLine != 0) {
             const std::string remedy = k.quote.empty()  ? "Den „\\“ am Zeilenende entfernen."
                                        : k.quote == "`" ? "Den schließenden Backtick setzen."
@@ -646,27 +684,73 @@ void Checker::Values(const SettingsSection& section) {
         }
         if (!k.quote.empty() && k.lastLine > k.line) {
             std::vector<std::string> headers, keys;
-            size_t start = 0;
-            while (start < k.value.size()) {
-                size_t end = k.value.find_first_of("\r\n", start);
-                if (end == std::string::npos) {
-                    end = k.value.size();
+            std::vector<int> headerLines, keyLines;
+            // The value's lines: the first stands on the key line; a line break is LF, CR LF,
+            // CRs before an LF, or a CR alone, as the reader reads them.
+            const std::string_view v = k.value;
+            int line = k.line;
+            for (size_t start = 0; start <= v.size();) {
+                size_t end = v.find_first_of("\r\n", start);
+                end = end == std::string_view::npos ? v.size() : end;
+                const std::string_view text = Trim(v.substr(start, end - start));
+                if (line > k.line && !text.empty()) {
+                    if (text[0] == '[' && text.find(']') != std::string_view::npos) {
+                        headers.emplace_back(text.substr(1, text.rfind(']') - 1));
+                        headerLines.push_back(line);
+                    } else if (const size_t d = text.find_first_of("=:");
+                               d != std::string_view::npos && d > 0 && text[0] != '#' &&
+                               text[0] != ';') {
+                        keys.emplace_back(Trim(text.substr(0, d)));
+                        keyLines.push_back(line);
+                    }
                 }
-                const std::string_view line =
-                    Trim(std::string_view(k.value).substr(start, end - start));
-                start = end + 1;
-                if (start == 1 && end != 0) {
-                    continue;  // the first line is the start of the value itself
+                if (end == v.size()) {
+                    break;
                 }
-                if (!line.empty() && line[0] == '[' && line.find(']') != std::string_view::npos) {
-                    headers.emplace_back(line.substr(1, line.rfind(']') - 1));
-                } else if (const size_t d = line.find_first_of("=:"); d != std::string_view::npos &&
-                                                                      d > 0 && line[0] != '#' &&
-                                                                      line[0] != ';') {
-                    keys.emplace_back(Trim(line.substr(0, d)));
+                size_t next = end + 1;
+                if (v[end] == '\r') {
+                    size_t lf = end;
+                    while (lf < v.size() && v[lf] == '\r') {
+                        ++lf;
+                    }
+                    next = lf < v.size() && v[lf] == '\n' ? lf + 1 : end + 1;
                 }
+                start = next;
+                ++line;
             }
-            if (!headers.empty() || !keys.empty()) {
+            if ((!headers.empty() || !keys.empty()) && (password || k.secret)) {
+                // What a password took in is part of the password: its lines are named by
+                // number, never by their text.
+                const auto numbers = [](const std::vector<int>& lines) {
+                    std::string out;
+                    for (size_t i = 0; i < lines.size(); ++i) {
+                        out += (i == 0                  ? ""
+                                : i + 1 == lines.size() ? " und "
+                                                        : ", ") +
+                               std::to_string(lines[i]);
+                    }
+                    return out;
+                };
+                std::string taken;
+                if (!headerLines.empty()) {
+                    taken = "Abschnittsköpfe in " +
+                            std::string(headerLines.size() == 1 ? "Zeile " : "den Zeilen ") +
+                            numbers(headerLines);
+                }
+                if (!keyLines.empty()) {
+                    taken += (taken.empty() ? "" : " und ") + std::string("Schlüsselzeilen in ") +
+                             (keyLines.size() == 1 ? "Zeile " : "den Zeilen ") + numbers(keyLines);
+                }
+                Add("PC005", Severity::Fehler, k.line, section.name,
+                    "Der Wert von " + Quoted(k.name) + " in [" + section.name + "] beginnt mit " +
+                        (k.quote == "`" ? "einem Backtick" : std::string("\"\"\"")) +
+                        ", der erst in Zeile " + std::to_string(k.lastLine) +
+                        " schließt: er nimmt die Zeilen " + std::to_string(k.line + 1) + " bis " +
+                        std::to_string(k.lastLine) + " auf, darunter " + taken +
+                        ", die dann nicht gelten. Den schließenden " +
+                        (k.quote == "`" ? "Backtick" : std::string("\"\"\"")) + " in Zeile " +
+                        std::to_string(k.line) + " setzen.");
+            } else if (!headers.empty() || !keys.empty()) {
                 std::string taken;
                 if (!headers.empty()) {
                     taken = "die Abschnitte " + Sections(headers);
@@ -692,6 +776,15 @@ void Checker::Values(const SettingsSection& section) {
                                         : std::string("Die schließenden \"\"\"")) +
                         " in Zeile " + std::to_string(k.line) + " setzen.");
             }
+        }
+        if (!k.quote.empty() && k.lastLine > k.line && !password && !k.secret &&
+            !ShareKeyField(ToLower(k.name)).empty() &&
+            k.value.find_first_of("\r\n") != std::string::npos) {
+            Add("PC028", Severity::Warnung, k.line, section.name,
+                "Der Wert von " + Quoted(k.name) + " in [" + section.name +
+                    "] läuft über die Zeilen " + std::to_string(k.line) + " bis " +
+                    std::to_string(k.lastLine) +
+                    ": net bekommt ihn mit den Zeilenumbrüchen. Den Wert in eine Zeile schreiben.");
         }
         if (k.continued) {
             Add("PC017", Severity::Warnung, k.line, section.name,
@@ -770,6 +863,100 @@ std::string LineEnds(const SettingsFileInfo& info) {
 
 }  // namespace
 
+// Every text of the report that comes from the file, made safe to show: a text that holds a
+// secret of the file in any letter case loses it to "****", and line breaks and tabs are
+// escaped, so that a value over several lines can never forge a line of the report. The
+// file's structure (names, drives, shares, servers, net lines) is searched for what can only
+// hide there by accident (a password line taken into another value, a key that a password
+// refers to, a password written into a key name or a section header); the report's own
+// sentences for the passwords themselves, too: a password that equals a share's or a
+// section's name stays visible as that name, never as a password.
+class Scrubber {
+  public:
+    Scrubber(const std::vector<std::string>& structural, const std::vector<std::string>& all)
+        : structural_(Prepare(structural)), all_(Prepare(all)) {}
+
+    void operator()(Report& r) const {
+        for (Value* v : {&r.user, &r.password, &r.server, &r.domain}) {
+            Clean(v->value, structural_);
+        }
+        for (Row& row : r.rows) {
+            for (std::string* t : {&row.section, &row.drive, &row.share, &row.server, &row.user,
+                                   &row.domain, &row.userFrom.section, &row.userFrom.key,
+                                   &row.passwordFrom.section, &row.passwordFrom.key}) {
+                Clean(*t, structural_);
+            }
+            Clean(row.why, all_);
+            for (std::string& c : row.commands) {
+                Clean(c, structural_);
+            }
+        }
+        for (Run* run : {&r.connect, &r.disconnect}) {
+            Clean(run->stoppedAt, structural_);
+            Clean(run->stoppedOn, structural_);
+            Clean(run->refused, all_);
+            for (std::vector<std::string>* list : {&run->commands, &run->builtinCommands}) {
+                for (std::string& c : *list) {
+                    Clean(c, structural_);
+                }
+            }
+        }
+        for (std::string& w : r.windowDiffers) {
+            Clean(w, all_);
+        }
+        for (Finding& f : r.findings) {
+            Clean(f.section, structural_);
+            Clean(f.text, all_);
+        }
+        for (ResolvedServer& s : r.servers) {
+            Clean(s.name, structural_);
+        }
+    }
+
+  private:
+    static std::vector<std::string> Prepare(const std::vector<std::string>& secrets) {
+        std::vector<std::string> lower;
+        for (const std::string& s : secrets) {
+            const std::string_view t = Trim(s);
+            if (t.size() >= 4) {
+                lower.push_back(ToLower(t));
+            }
+        }
+        // Longer secrets first, so that a part never leaves the rest of a longer one behind.
+        std::sort(lower.begin(), lower.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        return lower;
+    }
+
+    static void Clean(std::string& text, const std::vector<std::string>& secrets) {
+        for (const std::string& secret : secrets) {
+            std::string lower = ToLower(text);
+            if (lower.find(secret) == std::string::npos) {
+                continue;
+            }
+            if (lower.size() != text.size()) {
+                text = "****";  // lower-casing moved the bytes: nothing of it is shown
+                return;
+            }
+            for (size_t p = lower.find(secret); p != std::string::npos;
+                 p = lower.find(secret, p + 4)) {
+                text.replace(p, secret.size(), "****");
+                lower.replace(p, secret.size(), "****");
+            }
+        }
+        std::string out;
+        for (const char c : text) {
+            out += c == '\n'   ? std::string("\\n")
+                   : c == '\r' ? std::string("\\r")
+                   : c == '\t' ? std::string("\\t")
+                               : std::string(1, c);
+        }
+        text = std::move(out);
+    }
+
+    std::vector<std::string> structural_, all_;
+};
+
 // The length of a diagnostic line's time stamp ("YYYY/MM/DD HH:MM:SS ").
 constexpr size_t kStamp = 20;
 
@@ -813,6 +1000,17 @@ Report BuildReport(Context& ctx, const std::string& file, const Options& options
     }
     r.lineEnds = LineEnds(info);
     Checker(ctx, r, *cfg, options).Check(path);
+    std::vector<std::string> structural = cfg->SecretTexts(false);
+    for (const std::string& name : cfg->SectionNames()) {
+        // A header written like a password line ("[Passwort = …]").
+        if (name.find_first_of("=:") != std::string::npos && LooksLikePasswordLine(name)) {
+            const size_t d = name.find_first_of("=:");
+            structural.push_back(d == std::string::npos ? name : name.substr(d + 1));
+        }
+    }
+    std::vector<std::string> all = cfg->SecretTexts(true);
+    all.insert(all.end(), structural.begin(), structural.end());
+    Scrubber(structural, all)(r);
     std::stable_sort(r.findings.begin(), r.findings.end(), [](const Finding& a, const Finding& b) {
         return (a.line == 0 ? 1 << 30 : a.line) < (b.line == 0 ? 1 << 30 : b.line);
     });

@@ -391,7 +391,7 @@ Comparison Compare(Context& ctx, const std::string& before, const std::string& a
         std::map<std::string, Drive> out;
         for (const Row& row : r.rows) {
             for (const std::string& command : row.commands) {
-                out[DriveOf(command)] = {
+                out[ToLower(row.drive)] = {
                     command, "[" + row.userFrom.section + "] " + row.userFrom.key,
                     "[" + row.passwordFrom.section + "] " + row.passwordFrom.key};
             }
@@ -537,7 +537,7 @@ int RunCheck(const std::vector<std::string>& args, Streams& streams, Context& ct
         const Comparison c = Compare(ctx, files[0], files[1], options);
         for (const Report* r : {&c.before, &c.after}) {
             if (!r->error.empty()) {
-                ctx.log.PrintFatal(r->error);
+                ctx.log.PrintFatal(Printable(r->error));
             }
         }
         if (c.exitCode == kUnreadable) {
@@ -559,7 +559,7 @@ int RunCheck(const std::vector<std::string>& args, Streams& streams, Context& ct
         text += "Ohne Datei verbindet Pelmar die eingebauten Freigaben p:, h:, t:.\n";
         streams.WriteErr(Printable(text));
     } else if (!report.error.empty()) {
-        ctx.log.PrintFatal(report.error);
+        ctx.log.PrintFatal(Printable(report.error));
     }
     if (report.exitCode == kUnreadable && !json) {
         return kUnreadable;

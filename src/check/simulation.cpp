@@ -1,6 +1,7 @@
 #include "simulation.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "command_line.h"
 #include "net_command.h"
@@ -113,17 +114,35 @@ class Recorder : public RunObserver {
 }  // namespace
 
 bool CanBeHostName(const std::string& name) {
-    if (name.empty() || name.find("%(") != std::string::npos ||
-        name.find_first_of("\\/") != std::string::npos) {
+    if (name.empty() || name.size() > 253) {
         return false;
     }
+    // An IPv6 literal: hexadecimal digits, ":" and "." (an IPv4 tail).
+    if (name.find(':') != std::string::npos) {
+        return std::all_of(name.begin(), name.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == ':' || c == '.';
+        });
+    }
+    // Labels of letters (also beyond ASCII), digits, "-" and "_", at most 63 bytes each.
+    size_t label = 0;
     size_t pos = 0;
     while (pos < name.size()) {
         const Utf8Char c = DecodeUtf8(name, pos);
-        if (c.valid && IsSpace(c.cp)) {
+        pos += c.len;
+        if (!c.valid) {
             return false;
         }
-        pos += c.len;
+        if (c.cp == '.') {
+            label = 0;
+            continue;
+        }
+        const bool allowed =
+            c.cp < 0x80 ? std::isalnum(static_cast<int>(c.cp)) != 0 || c.cp == '-' || c.cp == '_'
+                        : IsPrint(c.cp) && !IsSpace(c.cp);
+        label += c.len;
+        if (!allowed || label > 63) {
+            return false;
+        }
     }
     return true;
 }

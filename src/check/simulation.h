@@ -41,7 +41,9 @@ struct Simulation {
     LogonDefaults defaults;
 };
 
-// A name that can be a host name: not empty, and without white space, "%(", "\" or "/".
+// A name that can be a host name: labels of letters, digits, "-" and "_" between dots (at
+// most 253 bytes), or an IPv6 literal. A name with white space, "%(", "\", "/", a port or
+// other punctuation can never resolve.
 bool CanBeHostName(const std::string& name);
 
 // The user name that stands for one typed into the logon window.

@@ -16,6 +16,11 @@ const char* const kQuoteNames[][2] = {{"`", "den schließenden Backtick"},
 
 std::string TaintText(const std::string& section, const std::string& key, const ValueTaint& taint) {
     const std::string head = Format("[%s]: der Wert von „%s“ ", {section, key});
+    if (taint.isPassword) {
+        return head +
+               "ist zugleich ein Kennwort (ein Kennwort verweist darauf) und wird nicht "
+               "verwendet";
+    }
     if (taint.passwordLine == 0) {
         return head +
                Format("verweist auf das Kennwort „%s“ und wird nicht verwendet", {taint.key});
@@ -172,11 +177,12 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
     for (const SettingsKey& k : cfg.Section(Section).keys) {
         const std::string key = ToLower(k.name);
         const std::string field = ShareKeyField(key);
-        // A value that took in a password line is never used, nor shown: the section is
-        // refused, and the value is not taken (not even as the built-in shares' domain).
-        if (k.passwordLine != 0) {
+        // A value that took in a password line, or that a password of [default] refers to, is
+        // never used, nor shown: the section is refused, and the value is not taken (not even
+        // as the built-in shares' domain).
+        if (k.passwordLine != 0 || (k.secret && field != "password")) {
             if (e.refused.empty()) {
-                e.refused = TaintText(Section, k.name, {k.name, k.passwordLine, k.quote});
+                e.refused = TaintText(Section, k.name, {k.name, k.passwordLine, k.quote, k.secret});
             }
             shareTainted = shareTainted || field == "share";
             continue;

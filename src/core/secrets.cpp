@@ -1,5 +1,8 @@
 #include "secrets.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "text.h"
 
 namespace pelmar {
@@ -15,6 +18,24 @@ bool IsPasswordNamePrefix(std::string_view lower) {
         }
     }
     return false;
+}
+
+// Edit distance between two texts of code points.
+size_t Distance(const std::u32string& a, const std::u32string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 
 }  // namespace
@@ -48,6 +69,66 @@ std::string_view PasswordKeyPrefix(std::string_view line) {
 
 bool IsPasswordKey(std::string_view name) {
     return !PasswordKeyPrefix(name).empty();
+}
+
+bool LooksLikePasswordLine(std::string_view line) {
+    if (!PasswordKeyPrefix(line).empty()) {
+        return true;
+    }
+    // The letters of the key name: behind white space, comment characters, quotes and
+    // brackets, up to "=" or ":" (or the whole line), lower case, "ß" as "ss".
+    std::u32string name;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const Utf8Char c = DecodeUtf8(line, pos);
+        pos += c.len;
+        if (c.valid && (c.cp == '=' || c.cp == ':')) {
+            break;
+        }
+        const bool letter = c.valid && IsPrint(c.cp) && !IsSpace(c.cp) &&
+                            (c.cp >= 0x80 || std::isalpha(static_cast<int>(c.cp)) != 0);
+        if (!letter) {
+            continue;  // white space, comment characters, quotes, digits, invisible characters
+        }
+        if (c.cp == U'ß' || c.cp == U'ẞ') {
+            name += U"ss";
+        } else {
+            name += ToLowerChar(c.cp);
+        }
+        if (name.size() > 40) {
+            return false;  // no key name is that long
+        }
+    }
+    if (name.size() < 2) {
+        return false;
+    }
+    static const std::u32string kNames[] = {U"password", U"passwort", U"kennwort", U"passwd",
+                                            U"pass",     U"pwd",      U"pw",       U"kw"};
+    const std::u32string_view n(name);
+    if (n.find(U"pass") != std::u32string::npos || n.find(U"kennw") != std::u32string::npos ||
+        n.find(U"passw") != std::u32string::npos) {
+        return true;
+    }
+    for (const std::u32string& p : kNames) {
+        const size_t allowed = p.size() <= 3 ? 0 : p.size() == 4 ? 1 : 2;
+        if (Distance(name, p) <= allowed) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void ReferencedNames(std::string_view value, std::vector<std::string>& names) {
+    for (size_t pos = value.find("%("); pos != std::string_view::npos;
+         pos = value.find("%(", pos + 2)) {
+        const size_t close = value.find(')', pos + 2);
+        if (close == std::string_view::npos) {
+            return;
+        }
+        if (close > pos + 2 && close + 1 < value.size() && value[close + 1] == 's') {
+            names.emplace_back(value.substr(pos + 2, close - pos - 2));
+        }
+    }
 }
 
 std::string_view LineBreakOf(std::string_view line) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelmar {
 
@@ -15,6 +16,15 @@ std::string_view PasswordKeyPrefix(std::string_view line);
 
 // A key whose value is a password: its name begins with a password key name.
 bool IsPasswordKey(std::string_view name);
+
+// A line that another value takes in and that its author likely meant as a password line: a
+// password line, also behind a comment character, or a key line whose name is close to a
+// password key name (a misspelling such as "Kenwort", "Paßwort", "pwd", a name split by a
+// "\" at the end of the line before). Masking is what matters here, so the test is generous.
+bool LooksLikePasswordLine(std::string_view line);
+
+// The names that references "%(name)s" in `value` name.
+void ReferencedNames(std::string_view value, std::vector<std::string>& names);
 
 // The line break at the end of a line ("" when it has none).
 std::string_view LineBreakOf(std::string_view line);

@@ -90,6 +90,8 @@ std::string SettingsDocument::Value(const std::string& section, const std::strin
     taint->reset();
     if (k->passwordLine != 0) {
         *taint = ValueTaint{k->name, k->passwordLine, k->quote};
+    } else if (k->secret && !IsPasswordKey(k->name)) {
+        *taint = ValueTaint{k->name, 0, "", true};
     }
     for (const SettingsKey* r : reached) {
         if (taint->has_value()) {
@@ -119,9 +121,41 @@ bool SettingsDocument::IsSecretLine(int line) const {
            secretLines_[static_cast<size_t>(line)];
 }
 
+std::vector<std::string> SettingsDocument::SecretTexts(bool passwords) const {
+    std::vector<std::string> texts = secretTexts_;
+    for (const SettingsSection& section : sections_) {
+        for (const SettingsKey& key : section.keys) {
+            const bool password = IsPasswordKey(key.name);
+            if (password) {
+                // A password line without its delimiter puts the password into the name.
+                const std::string_view prefix = PasswordKeyPrefix(key.name);
+                if (prefix.size() < key.name.size()) {
+                    texts.push_back(key.name.substr(prefix.size()));
+                }
+            }
+            if (!(password ? passwords : key.secret)) {
+                continue;
+            }
+            texts.push_back(key.value);
+            // Each line of a value over several lines on its own, too.
+            for (size_t start = 0; start < key.value.size();) {
+                size_t end = key.value.find_first_of("\r\n", start);
+                end = end == std::string::npos ? key.value.size() : end;
+                texts.push_back(key.value.substr(start, end - start));
+                start = end + 1;
+            }
+        }
+    }
+    return texts;
+}
+
 void SettingsDocument::MarkReferencedSecrets() {
     std::vector<const SettingsKey*> reached;
+    // Only [Default] and [default] are read with references expanded.
     for (const SettingsSection& section : sections_) {
+        if (section.name != "Default" && section.name != "default") {
+            continue;
+        }
         for (const SettingsKey& key : section.keys) {
             if (IsPasswordKey(key.name) && key.value.find("%(") != std::string::npos) {
                 Expand(section, key.value, &reached);

@@ -27,9 +27,10 @@ struct SettingsKey {
 // Why a value must not be used: it took in a password line, or it reaches a password
 // through a reference.
 struct ValueTaint {
-    std::string key;       // the key whose value took the line in, or the password it reaches
-    int passwordLine = 0;  // the password line taken in (0: the value reaches a password)
-    std::string quote;     // the open quote that took the line in ("": a "\" at a line end)
+    std::string key;          // the key whose value took the line in, or the password it reaches
+    int passwordLine = 0;     // the password line taken in (0: the value reaches a password)
+    std::string quote;        // the open quote that took the line in ("": a "\" at a line end)
+    bool isPassword = false;  // the value is itself what a password refers to
 };
 
 struct SettingsSection {
@@ -74,6 +75,13 @@ class SettingsDocument {
     bool IsSecretLine(int line) const;
     // Marks the keys that password keys reach through references, and their lines, secret.
     void MarkReferencedSecrets();
+    // Text of secret lines that no key holds as its value: a password line taken into another
+    // value (its value part, and the line).
+    void AddSecretText(std::string text) { secretTexts_.push_back(std::move(text)); }
+    // Texts a report must never show: the values of the keys that passwords reach, the secret
+    // lines taken into other values, the part of a key name after a password name; with
+    // `passwords`, the passwords' own values and each of their lines too.
+    std::vector<std::string> SecretTexts(bool passwords) const;
 
   private:
     // `reached`, when given, collects the keys whose values the expansion put in.
@@ -83,6 +91,7 @@ class SettingsDocument {
     std::deque<SettingsSection> sections_;  // stable references while sections are added
     std::unordered_map<std::string, size_t> index_;
     std::vector<bool> secretLines_;  // by line number
+    std::vector<std::string> secretTexts_;
 };
 
 }  // namespace pelmar

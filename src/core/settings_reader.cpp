@@ -1,6 +1,7 @@
 #include "settings_reader.h"
 
 #include <algorithm>
+#include <set>
 
 #include "secrets.h"
 #include "text.h"
@@ -90,14 +91,26 @@ bool StartsWithTripleQuote(std::string_view s) {
 
 // The value being read: which lines it took in, and whether they are secret.
 struct ValueSpan {
-    bool secret = false;   // a password value, or it took in a password line
-    int passwordLine = 0;  // the password line it took in (not being a password value itself)
+    bool keySecret = false;  // a password value, or one that a password refers to
+    bool secret = false;     // that, or it took in a password line
+    int passwordLine = 0;    // the password line it took in (not being a password value itself)
     int lastLine = 0;
 };
 
 class Parser {
   public:
-    explicit Parser(std::string_view data) : lines_(data) {}
+    explicit Parser(std::string_view data) : lines_(data) {
+        // The names that password lines refer to: their values are secret too. Found before
+        // the file is parsed, so that a line quoted before the password line is masked.
+        LineReader all(data);
+        std::vector<std::string> names;
+        while (const std::optional<std::string_view> line = all.Next()) {
+            if (!PasswordKeyPrefix(*line).empty()) {
+                ReferencedNames(*line, names);
+            }
+        }
+        secretNames_.insert(names.begin(), names.end());
+    }
 
     SettingsParse Run();
 
@@ -122,6 +135,8 @@ class Parser {
     std::string quote_;       // the quote of a value that runs over several lines
     char comment_ = 0;        // the comment character the value ended before
     ValueSpan span_;
+    bool lastKeySecret_ = false;  // the key line read last set a secret value
+    std::set<std::string> secretNames_;
     std::string error_;
 };
 
@@ -195,7 +210,7 @@ bool Parser::ParseKeyLine(std::string_view line) {
     if (!quote.empty()) {
         const size_t close = line.find(quote, quote.size());
         if (close == std::string_view::npos) {
-            return Fail("missing closing key quote: " + QuoteLine(line));
+            return Fail("missing closing key quote: " + QuoteLine(line, lastKeySecret_));
         }
         delimiter = FindEither(line, '=', ':', close + quote.size());
         name = Trim(line.substr(quote.size(), close - quote.size()));
@@ -205,8 +220,10 @@ bool Parser::ParseKeyLine(std::string_view line) {
             name = Trim(line.substr(0, delimiter));
         }
     }
+    // A line without a delimiter right after a password may be the password itself, written
+    // on the next line.
     if (delimiter == std::string_view::npos) {
-        return Fail("key-value delimiter not found: " + QuoteLine(line));
+        return Fail("key-value delimiter not found: " + QuoteLine(line, lastKeySecret_));
     }
     if (name.size() == 1 && name[0] == '-') {
         name = "#" + std::to_string(autoKey_++);
@@ -215,7 +232,8 @@ bool Parser::ParseKeyLine(std::string_view line) {
         return Fail("error creating new key: empty key name");
     }
     const int number = lines_.Number();
-    span_ = ValueSpan{IsPasswordKey(name), 0, number};
+    const bool keySecret = IsPasswordKey(name) || secretNames_.count(name) != 0;
+    span_ = ValueSpan{keySecret, keySecret, 0, number};
     if (span_.secret) {
         doc_.MarkSecretLine(number);
     }
@@ -236,18 +254,26 @@ bool Parser::ParseKeyLine(std::string_view line) {
     key.continued = continued_;
     key.quote = quote_;
     key.passwordLine = span_.passwordLine;
+    lastKeySecret_ = span_.secret;
     return true;
 }
 
 void Parser::TakeIn(std::string_view line) {
     const int number = lines_.Number();
     span_.lastLine = number;
-    if (!span_.secret && !PasswordKeyPrefix(line).empty()) {
+    if (!span_.secret && LooksLikePasswordLine(line)) {
         span_.secret = true;
         span_.passwordLine = number;
     }
     if (span_.secret) {
         doc_.MarkSecretLine(number);
+        if (!span_.keySecret) {
+            const std::string_view text = Trim(line);
+            doc_.AddSecretText(std::string(text));
+            if (const size_t d = FindEither(text, '=', ':'); d != std::string_view::npos) {
+                doc_.AddSecretText(std::string(Trim(text.substr(d + 1))));
+            }
+        }
     }
 }
 
@@ -310,8 +336,8 @@ bool Parser::ReadQuotedLines(std::string_view keyLine, std::string_view quote, s
             value += *next;
         }
         if (!next || lines_.AtEnd()) {
-            return Fail("missing closing key quote from '" + QuoteLine(keyLine) + "' to '" +
-                        QuoteLine(last, span_.secret) + "'");
+            return Fail("missing closing key quote from '" + QuoteLine(keyLine, span_.keySecret) +
+                        "' to '" + QuoteLine(last, span_.secret) + "'");
         }
     }
 }
