@@ -16,11 +16,32 @@ std::string StampLine(const LocalTime& t, std::string_view text) {
     return line;
 }
 
+void Logger::StartFile(std::string_view header) {
+    if (file_ == nullptr || fileStarted_ || !file_->Open()) {
+        return;
+    }
+    fileStarted_ = true;
+    file_->Append(StampLine(clock_.Now(), header));
+}
+
+void Logger::EndFile(int exitCode) {
+    if (!fileStarted_) {
+        return;
+    }
+    file_->Append(
+        StampLine(clock_.Now(), "Pelmar beendet mit Exit-Code " + std::to_string(exitCode)));
+    fileStarted_ = false;
+}
+
 void Logger::Write(bool enabled, std::string_view msg) {
     if (!enabled) {
         return;
     }
-    streams_.WriteErr(StampLine(clock_.Now(), msg));
+    const std::string line = StampLine(clock_.Now(), msg);
+    streams_.WriteErr(line);
+    if (fileStarted_) {
+        file_->Append(line);
+    }
 }
 
 }  // namespace pelmar

@@ -1,4 +1,5 @@
-// Diagnostic lines on standard error: "YYYY/MM/DD HH:MM:SS text".
+// Diagnostic lines on standard error: "YYYY/MM/DD HH:MM:SS text". Once the log file is started,
+// each line also goes there, the same bytes.
 #pragma once
 
 #include <string>
@@ -24,8 +25,14 @@ std::string StampLine(const LocalTime& t, std::string_view text);
 
 class Logger {
   public:
-    Logger(Streams& streams, Clock& clock, LogLevels levels = kBuildLevels)
-        : streams_(streams), clock_(clock), levels_(levels) {}
+    Logger(Streams& streams, Clock& clock, LogLevels levels = kBuildLevels, LogFile* file = nullptr)
+        : streams_(streams), clock_(clock), levels_(levels), file_(file) {}
+
+    // Opens the log file and writes the run's header line there (not to standard error).
+    void StartFile(std::string_view header);
+    // Writes the closing line with the exit code to the log file (not to standard error) and
+    // ends the file's part of the run. Nothing when the file was not started.
+    void EndFile(int exitCode);
 
     void PrintDebug(std::string_view msg) { Write(levels_.debug, msg); }
     void PrintInfo(std::string_view msg) { Write(levels_.info, msg); }
@@ -39,6 +46,8 @@ class Logger {
     Streams& streams_;
     Clock& clock_;
     LogLevels levels_;
+    LogFile* file_;
+    bool fileStarted_ = false;
 };
 
 }  // namespace pelmar

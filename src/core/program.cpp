@@ -3,12 +3,30 @@
 #include "command_line.h"
 #include "credentials.h"
 #include "logon_defaults.h"
+#include "quote_value.h"
 #include "runs.h"
 #include "server.h"
 #include "text.h"
 #include "version.h"
 
 namespace pelmar {
+
+std::string LogHeader(const std::vector<std::string>& args, const Flags& flags, Environment& env) {
+    const char* mode = flags.autoconnet && flags.autodisconnect ? "-verbinden und -trennen"
+                       : flags.autoconnet                       ? "-verbinden"
+                       : flags.autodisconnect                   ? "-trennen"
+                                                                : "Fenster";
+    std::string arguments;
+    for (size_t i = 1; i < args.size(); ++i) {
+        arguments += (i > 1 ? " " : "") + QuoteValue(args[i]);
+    }
+    const std::optional<std::string> user = env.Get("USERNAME");
+    const std::string computer = env.ComputerName();
+    return Format("Pelmar %s gestartet: Modus %s, Argumente %s, Benutzer %s, Computer %s",
+                  {VERSION, mode, arguments.empty() ? "keine" : arguments,
+                   user ? QuoteValue(*user) : "unbekannt",
+                   computer.empty() ? "unbekannt" : QuoteValue(computer)});
+}
 
 int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& streams, Context& ctx,
                RunState& rs, WindowHost& window) {
@@ -22,6 +40,8 @@ int RunProgram(const std::vector<std::string>& args, bool IFCONSOLE, Streams& st
         streams.WriteOut(Format("Version: %s\n", {VERSION}));
         return kExitOk;
     }
+    // Past the command line: from here on every line also goes to the log file.
+    ctx.log.StartFile(LogHeader(args, flags, ctx.env));
 
     const std::optional<LogonDefaults> defaults = GetDefaults(ctx);
     if (!defaults) {

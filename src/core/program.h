@@ -1,4 +1,5 @@
-// The entry routine: command line, logon defaults, and the one mode the process runs.
+// The entry routine: command line, the log file's header, logon defaults, and the one mode the
+// process runs.
 #pragma once
 
 #include <string>
@@ -30,6 +31,11 @@ class WindowHost {
     // Builds the logon window and runs its message loop until the window is closed.
     virtual WindowOutcome RunWindow(const WindowParams& params) = 0;
 };
+
+// The log file's first line of a run: Pelmar's version, the mode and the arguments, the
+// Windows user (USERNAME) and the computer. One line: every variable part is quoted, control
+// characters escaped. The arguments never carry credentials (Pelmar takes none from them).
+std::string LogHeader(const std::vector<std::string>& args, const Flags& flags, Environment& env);
 
 // Returns the process's exit code. `args` is the command line split by the platform's rules;
 // IFCONSOLE tells whether the process attached to its parent's console at start.

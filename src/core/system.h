@@ -56,6 +56,19 @@ class Environment {
   public:
     virtual ~Environment() = default;
     virtual std::optional<std::string> Get(const std::string& name) = 0;
+    // The computer's name; "" when it cannot be had.
+    virtual std::string ComputerName() { return ""; }
+};
+
+// The log file: a second place for the diagnostic lines, beside standard error. Every failure
+// is silent: a log that cannot be written changes nothing else.
+class LogFile {
+  public:
+    virtual ~LogFile() = default;
+    // Opens the file for this run; false when there is no log.
+    virtual bool Open() = 0;
+    // Appends the bytes whole, in one write.
+    virtual void Append(std::string_view bytes) = 0;
 };
 
 // The system's ANSI code page: the encoding in which older Windows programs (Notepad among

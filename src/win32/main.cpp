@@ -33,7 +33,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) noexcept {
     win::Win32Launcher launcher;
     win::Win32Resolver resolver;
     win::Win32AnsiCodePage ansi;
-    Logger log(streams, clock);
+    win::Win32LogFile logFile;  // opened by the core once the command line is through
+    Logger log(streams, clock, kBuildLevels, &logFile);
+    win::SetClosingLog(log);
 
     // No exception crosses wWinMain: one that gets here (out of memory, in practice) is the
     // fatal line and exit code 1.

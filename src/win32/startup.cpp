@@ -33,7 +33,21 @@ std::vector<std::string> CommandLineArguments() {
     return args;
 }
 
+namespace {
+Logger* closingLog = nullptr;
+}  // namespace
+
+void SetClosingLog(Logger& log) {
+    closingLog = &log;
+}
+
 void EndProcess(int code) {
+    if (closingLog != nullptr) {
+        try {
+            closingLog->EndFile(code);
+        } catch (...) {  // out of memory: the process ends all the same
+        }
+    }
     ::ExitProcess(static_cast<UINT>(code));
 }
 

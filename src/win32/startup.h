@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "log.h"
+
 namespace pelmar::win {
 
 // Attaches to the parent process's console, if it has one (AttachConsole is looked up in
@@ -14,7 +16,11 @@ bool AttachConsole(unsigned long dwParentProcess);
 // which would cost every start its load).
 std::vector<std::string> CommandLineArguments();
 
-// Ends the process at once with the exit code.
+// The logger whose log file gets the closing line when EndProcess ends the process.
+void SetClosingLog(Logger& log);
+
+// Ends the process at once with the exit code; the log file's closing line is written first.
+// Every end of pelmar.exe goes through here.
 [[noreturn]] void EndProcess(int code);
 
 }  // namespace pelmar::win

@@ -103,6 +103,70 @@ std::optional<std::string> Win32Environment::Get(const std::string& name) {
     return Narrow(value);
 }
 
+std::string Win32Environment::ComputerName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!::GetComputerNameW(name, &size)) {
+        return "";
+    }
+    return Narrow(std::wstring(name, size));
+}
+
+namespace {
+
+constexpr ULONGLONG kLogLimit = 1u << 20;  // a bigger file is moved aside at the next start
+constexpr DWORD kAppendLockWait = 1000;    // ms; past that the line is written unlocked
+
+}  // namespace
+
+bool Win32LogFile::Open() {
+    std::optional<std::string> base = Win32Environment().Get("LOCALAPPDATA");
+    while (base && !base->empty() && (base->back() == '\\' || base->back() == '/')) {
+        base->pop_back();
+    }
+    if (!base || base->empty()) {
+        return false;
+    }
+    const std::wstring folder = Widen(*base) + L"\\Pelmar";
+    ::CreateDirectoryW(folder.c_str(), nullptr);  // fails harmlessly when it is there
+    const std::wstring path = folder + L"\\pelmar.log";
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+        !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        ((ULONGLONG{data.nFileSizeHigh} << 32) | data.nFileSizeLow) > kLogLimit) {
+        ::MoveFileExW(path.c_str(), (path + L".1").c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+    file_.Reset(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file_) {
+        return false;
+    }
+    appendLock_.Reset(::CreateMutexW(nullptr, FALSE, L"Local\\Pelmar.pelmar.log"));
+    return true;
+}
+
+void Win32LogFile::Append(std::string_view bytes) {
+    if (!file_ || bytes.size() > MAXDWORD) {
+        return;
+    }
+    bool locked = false;
+    if (appendLock_) {
+        const DWORD wait = ::WaitForSingleObject(appendLock_.Get(), kAppendLockWait);
+        locked = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+    }
+    DWORD written = 0;
+    const bool ok = ::WriteFile(file_.Get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                &written, nullptr) &&
+                    written == bytes.size();
+    if (locked) {
+        ::ReleaseMutex(appendLock_.Get());
+    }
+    if (!ok) {
+        file_.Reset();  // a full disk, say: the log ends here for this run
+    }
+}
+
 std::string Win32AnsiCodePage::ToUtf8(std::string_view bytes) {
     if (bytes.empty()) {
         return "";

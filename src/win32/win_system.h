@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "scoped.h"
 #include "system.h"
 
 namespace pelmar::win {
@@ -42,6 +43,25 @@ class Win32FileSystem : public FileSystem {
 class Win32Environment : public Environment {
   public:
     std::optional<std::string> Get(const std::string& name) override;
+    std::string ComputerName() override;
+};
+
+// %LOCALAPPDATA%\Pelmar\pelmar.log. Open makes the folder when it is missing; a file that has
+// grown past 1 MiB becomes pelmar.log.1 (replacing the one before) and a new file begins. The
+// file is opened once, for appending only, shared for reading, writing and deleting; each line
+// is one write. Any failure (LOCALAPPDATA unset, a folder that cannot be made, a file that
+// cannot be opened or written) ends the log for the run without a word.
+class Win32LogFile : public LogFile {
+  public:
+    bool Open() override;
+    void Append(std::string_view bytes) override;
+
+  private:
+    ScopedFile file_;
+    // Serialises the appends of all Pelmar processes of the session. Windows appends each
+    // write whole at the end of a file opened for appending only; Wine computes the end and
+    // writes there, so two processes at once can overwrite each other's lines without it.
+    ScopedHandle appendLock_;
 };
 
 class Win32AnsiCodePage : public AnsiCodePage {

@@ -4,7 +4,8 @@ import json
 import re
 import subprocess
 
-from harness import NET_DOUBLE, VERSION, Case
+from harness import (HEADER, LOG, NET_DOUBLE, STAMP, USERNAME, VERSION, Case, last_run_in_log,
+                     windows_path)
 
 P = re.compile
 CANDIDATES = ["srv01", "srv02", "srv03", "srv04"]
@@ -94,7 +95,7 @@ CASES = [
          files={"prog/pelmar.ini": "broken line without delimiter\n"},
          stdout=f"Version: {VERSION}\n", stderr=[], net=[]),
     Case("-version works without standard handles", args=["-version"], no_std_handles=True,
-         stdout=None, stderr=None, net=[]),
+         stdout=None, stderr=None, net=[], log=False),
     Case("-verbinden with -trennen is refused with 4 after reading the settings",
          args=["-verbinden", "-trennen"], files={"prog/pelmar.ini": DEFAULTS},
          code=4, stderr=[found("prog"), "Es ist nur eine Option erlaubt!"], net=[]),
@@ -592,3 +593,235 @@ CASES = [
          files={"prog/pelmar.ini": "[Default]\nKennwort Sup3rGeheim\n"}, code=1, stdout="",
          stderr=["key-value delimiter not found: Kennwort ****", ""], net=[]),
 ]
+
+
+# --- the log file: LOCALAPPDATA\Pelmar\pelmar.log ------------------------------------------
+# Every case of every table also checks its log (harness.check_log): a run past the command
+# line leaves its header, exactly standard error's bytes and the closing line with the exit
+# code; -version, the usage, command-line errors and pelmar-check leave none. These rows add
+# the header's wording, rotation, two runs at once and logs that cannot be written.
+
+
+def header_is(mode, arguments):
+    """The run's header line names the mode and the arguments (and the user)."""
+    expected = P(rf"Pelmar {re.escape(VERSION)} gestartet: Modus {re.escape(mode)}, "
+                 rf"Argumente {re.escape(arguments)}, Benutzer \"{USERNAME}\", "
+                 r'Computer "[^"]+"\n')
+
+    def check(r):
+        parts = last_run_in_log(r.log)
+        if parts is None:
+            return ["no run in the log"]
+        m = STAMP.match(parts[0])
+        return [] if expected.fullmatch(parts[0][m.end():]) else [f"header {parts[0]!r}"]
+    return check
+
+
+def log_holds(*texts):
+    def check(r):
+        return [f"the log lacks {t!r}" for t in texts if t not in r.log]
+    return check
+
+
+def all_of(*checks):
+    return lambda r: [p for c in checks for p in c(r)]
+
+
+RETRY_INI = DEFAULTS + SHARE_T
+RETRY_LINES = [found("prog"), loaded("prog"), "Verwende domain: SCHULE",
+               "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice",
+               "net use t: \\\\srv01\\tausch /PERSISTENT:NO"]
+RETRY_NET = [map_args("t:", "\\\\srv01\\tausch", "SCHULE\\klasse7a", "geheim"),
+             ["use", "t:", "\\\\srv01\\tausch", "/PERSISTENT:NO"]]
+BROKEN_INI = "[Default]\nUser = klasse7a\nPassword Sup3rGeheim!\n"
+BROKEN_LINES = [found("prog"), "key-value delimiter not found: Password ****", ""]
+# A log of exactly 1 MiB, in whole lines.
+OLD_LOG = b"".join(b"2026/01/01 07:00:00 alt %07d\n" % i for i in range(1 << 20 // 32))
+OLD_LOG += b"x" * ((1 << 20) - len(OLD_LOG) - 1) + b"\n"
+assert len(OLD_LOG) == 1 << 20
+
+
+def rotated(r):
+    older = r.folder / LOG.with_suffix(".log.1")
+    problems = []
+    if not older.exists() or older.read_bytes() != OLD_LOG + b"more\n":
+        problems.append("pelmar.log.1 is not the log that grew past 1 MiB")
+    if last_run_in_log(r.log) is None or not HEADER.fullmatch(r.log.split("\n")[0][20:]):
+        problems.append(f"the new log does not begin with this run: {r.log[:200]!r}")
+    return problems
+
+
+def appended(r):
+    older = r.folder / LOG.with_suffix(".log.1")
+    problems = ["pelmar.log.1 was made"] if older.exists() else []
+    if not r.log.encode().startswith(OLD_LOG) or last_run_in_log(r.log) is None:
+        problems.append("the run was not appended to the log of 1 MiB")
+    return problems
+
+
+class Mounted:
+    """A file system of its own on the case's LOCALAPPDATA (the tests run in a private mount
+    namespace): read-only with a log in it, or full. Notes what the log folder held before
+    it is unmounted."""
+
+    def __init__(self, readonly=False, full=False):
+        self.readonly, self.full = readonly, full
+        self.after = None
+
+    def __call__(self, folder):
+        target = folder / "appdata"
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", str(target)],
+                       check=True)
+        if self.readonly:
+            (target / "Pelmar").mkdir()
+            (target / "Pelmar" / "pelmar.log").write_bytes(b"alt\n")
+            subprocess.run(["mount", "-o", "remount,ro", str(target)], check=True)
+        if self.full:
+            subprocess.run(["dd", "if=/dev/zero", f"of={target / 'filler'}", "bs=4096"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+        def teardown():
+            pelmar = target / "Pelmar"
+            self.after = {p.name: p.read_bytes() for p in pelmar.iterdir()} \
+                if pelmar.is_dir() else None
+            subprocess.run(["umount", str(target)], check=True)
+        return teardown
+
+    def check(self, expected):
+        return lambda r: [] if self.after == expected else [
+            f"the log folder holds {self.after!r}, expected {expected!r}"]
+
+
+def unchanged(path, content):
+    def check(r):
+        p = r.folder / path
+        got = None if not p.exists() else (b"<folder>" if p.is_dir() else p.read_bytes())
+        return [] if got == content else [f"{path} is {got!r}, expected {content!r}"]
+    return check
+
+
+def nothing_at(path):
+    return lambda r: [f"{path} was made"] if (r.folder / path).exists() else []
+
+
+def log_failures():
+    """Each way the log cannot be written, for a connect run with a retry and for a broken
+    settings file in window mode: standard error, exit code and net calls stay exactly as
+    with a log, and nothing says a word about the log."""
+    places = [
+        ("LOCALAPPDATA unset", lambda: dict(env={"LOCALAPPDATA": None}),
+         lambda m: nothing_at("appdata/Pelmar")),
+        ("LOCALAPPDATA names a missing folder", lambda: dict(env={"LOCALAPPDATA": "{case}\\gone"}),
+         lambda m: nothing_at("gone")),
+        ("a folder where the log file should be",
+         lambda: dict(files={"appdata/Pelmar/pelmar.log": None}),
+         lambda m: unchanged("appdata/Pelmar/pelmar.log", b"<folder>")),
+        ("a file where the log folder should be",
+         lambda: dict(files={"appdata/Pelmar": "kein Ordner\n"}),
+         lambda m: unchanged("appdata/Pelmar", b"kein Ordner\n")),
+        ("a read-only profile", lambda: dict(setup=Mounted(readonly=True)),
+         lambda m: m.check({"pelmar.log": b"alt\n"})),
+        ("a full disk", lambda: dict(setup=Mounted(full=True)),
+         lambda m: m.check({"pelmar.log": b""})),
+    ]
+    rows = []
+    for place, extra, effect in places:
+        for run, kwargs in (
+                ("-verbinden with a retry",
+                 dict(args=["-verbinden"], files={"prog/pelmar.ini": RETRY_INI}, net_codes=[1, 0],
+                      stderr=RETRY_LINES, net=RETRY_NET)),
+                ("window mode, broken settings (exit 1)",
+                 dict(files={"prog/pelmar.ini": BROKEN_INI}, code=1, stderr=BROKEN_LINES, net=[],
+                      secrets=["Sup3rGeheim!"]))):
+            more = extra()
+            case = dict(kwargs, **{k: v for k, v in more.items() if k != "files"})
+            case["files"] = dict(kwargs["files"], **more.get("files", {}))
+            rows.append(Case(f"a log that cannot be written changes nothing: {place}, {run}",
+                             log=False, check=effect(more.get("setup")), **case))
+    return rows
+
+
+LOG_CASES = [
+    Case("the log of -verbinden: header, standard error's lines with the retry, closing line",
+         args=["-verbinden"], files={"prog/pelmar.ini": RETRY_INI}, net_codes=[1, 0],
+         stderr=RETRY_LINES, net=RETRY_NET, check=header_is("-verbinden", '"-verbinden"')),
+    Case("the log of -trennen", args=["--trennen"],
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN,
+         check=header_is("-trennen", '"--trennen"')),
+    Case("the log of a broken settings file in window mode holds the reason (exit 1)",
+         files={"prog/pelmar.ini": BROKEN_INI}, code=1, stderr=BROKEN_LINES, net=[],
+         check=all_of(header_is("Fenster", "keine"),
+                      log_holds("key-value delimiter not found: Password ****\n"))),
+    Case("the log of a window that cannot be created (no display)", env={"DISPLAY": None},
+         args=["/verbinden"], stderr=["no settings found."],
+         check=header_is("Fenster", '"/verbinden"')),
+    Case("the log of a refused -verbinden (no password)", args=["-verbinden"],
+         files={"prog/pelmar.ini": "[Default]\nUser = klasse7a\n"}, stderr=[found("prog")],
+         check=header_is("-verbinden", '"-verbinden"')),
+    Case("the log of conflicting flags ends with exit code 4", args=["-trennen", "-verbinden"],
+         files={"prog/pelmar.ini": DEFAULTS}, code=4,
+         stderr=[found("prog"), "Es ist nur eine Option erlaubt!"],
+         check=header_is("-verbinden und -trennen", '"-trennen" "-verbinden"')),
+    Case("-version writes no log", args=["-version"], stdout=f"Version: {VERSION}\n",
+         stderr=[], check=nothing_at("appdata/Pelmar")),
+    Case("the usage writes no log", args=["-h"], code=2, stderr=USAGE_FULL,
+         check=nothing_at("appdata/Pelmar")),
+    Case("a log past 1 MiB becomes pelmar.log.1 and a new log begins", args=["-trennen"],
+         files={"appdata/Pelmar/pelmar.log": OLD_LOG + b"more\n",
+                "appdata/Pelmar/pelmar.log.1": b"older\n"},
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN, check=rotated),
+    Case("a log of exactly 1 MiB is appended to", args=["-trennen"],
+         files={"appdata/Pelmar/pelmar.log": OLD_LOG},
+         stderr=["no settings found.", "unshare"] + UNSHARE_BUILTIN, check=appended),
+    *log_failures(),
+]
+
+CASES += LOG_CASES
+
+
+def two_runs_at_once(harness, tries=3):
+    """Two runs that write thousands of lines each, started at once, into one log: every line
+    arrives whole and in its run's order, and nothing is lost. Taken again (up to `tries`
+    times) when the runs happened not to overlap, which would prove nothing."""
+    shared = harness.work / f"shared-appdata-{harness.counter}"
+    shared.mkdir()
+
+    def ini(prefix):
+        return (f"[Default]\nUser = {prefix}user\nPassword = geheim\n" +
+                "".join(f"[{prefix}{i}-lin]\nshare = x\n" for i in range(3000)) + SHARE_T)
+    runs = [Case(name, args=[flag], files={"prog/pelmar.ini": ini(name)}, log=False,
+                 env={"LOCALAPPDATA": windows_path(shared)})
+            for name, flag in (("a", "-verbinden"), ("b", "--verbinden"))]
+    log_path = shared / "Pelmar" / "pelmar.log"
+    for _ in range(tries):
+        log_path.unlink(missing_ok=True)
+        results = harness.run_together(runs)
+        problems = [f"run {c.name}: {p}" for c, r in zip(runs, results) for p in r.problems]
+        if problems:
+            return problems
+        log = log_path.read_bytes().decode("utf-8", "replace") if log_path.exists() else ""
+        if not log.endswith("\n"):
+            return ["the log does not end with a line break"]
+        if "geheim" in log.lower():
+            return ["the password was written to the log"]
+        lines = log.split("\n")[:-1]
+        closing = [l for l in lines if l[20:] == "Pelmar beendet mit Exit-Code 0"]
+        rest = [l for l in lines if l not in closing]
+        own = []  # each run's header and standard error's lines, stamps and all
+        for case, r in zip(runs, results):
+            header = [l for l in rest if STAMP.match(l) and HEADER.fullmatch(l[20:])
+                      and f'Argumente "{case.args[0]}",' in l]
+            own.append(header[:1] + r.stderr.split("\n")[:-1])
+        if len(closing) != 2 or sorted(rest) != sorted(own[0] + own[1]):
+            known = set(own[0] + own[1])
+            return [f"{len(lines)} lines in the log, {len(own[0]) + len(own[1]) + 2} expected; "
+                    f"lines that neither run wrote: {[l for l in rest if l not in known][:3]}"]
+        common = set(own[0]) & set(own[1])  # the same text in the same second
+        mine = [set(o) - common for o in own]
+        for case, o, m in zip(runs, own, mine):
+            if [l for l in rest if l in m] != [l for l in o if l in m]:
+                return [f"run {case.name}'s lines are out of order in the log"]
+        which = [0 if l in mine[0] else 1 for l in rest if l not in common]
+        if sum(1 for x, y in zip(which, which[1:]) if x != y) > 1:
+            return []
+    return [f"the two runs never overlapped in {tries} tries: the test proved nothing"]

@@ -6,11 +6,12 @@ import pathlib
 import re
 
 from cases import DEFAULTS, SHARE_T, found, map_args, unshare_args
-from harness import Case
+from harness import STAMP, Case
 
 HOSTS_ALL = {f"srv0{i}": [f"127.0.1.{i}"] for i in range(1, 5)}
-EXAMPLE = (pathlib.Path(__file__).resolve().parent.parent.parent / "docs" /
-           "pelmar.ini.example").read_text(encoding="utf-8")
+DOCS = pathlib.Path(__file__).resolve().parent.parent.parent / "docs"
+EXAMPLE = (DOCS / "pelmar.ini.example").read_text(encoding="utf-8")
+GUIDE = (DOCS / "admin-guide.md").read_text(encoding="utf-8")
 
 
 def net_has(predicate, what):
@@ -151,6 +152,51 @@ CLAIMS = [
           files={"prog/pelmar.ini": DEFAULTS + SHARE_T}, net=[],
           check=lambda r: [] if any(l.startswith("net nicht gefunden") for l in r.lines)
           and any("nicht verbunden" in l for l in r.lines) else [str(r.lines)]),
+]
+
+
+def guide_log_examples():
+    """The example logs of the guide's section "Das Protokoll", each line as a pattern: the
+    time stamp checked and stripped; the installation folder, the Windows user, the computer
+    and the addresses stand for those of the test."""
+    section = GUIDE.split("\n## Das Protokoll\n", 1)[1].split("\n## ", 1)[0]
+    examples = []
+    for block in re.findall(r"```text\n(.*?)```", section, re.S):
+        patterns = []
+        for line in block.splitlines():
+            m = STAMP.match(line)
+            assert m, f"example log line without a time stamp: {line!r}"
+            text = re.escape(line[m.end():])
+            for old, new in ((re.escape("C:\\Program Files (x86)\\Pelmar\\"), r"Z:\\.*\\prog\\"),
+                             (r'Benutzer\ "mmuster"', r'Benutzer\ "[^"]+"'),
+                             (r'Computer\ "PC\-R204\-07"', r'Computer\ "[^"]+"'),
+                             (re.escape("10.1.0.5"), r"\S+"),
+                             (re.escape("2.0.8"), r"[0-9.]+")):
+                text = text.replace(old, new)
+            patterns.append(re.compile(text))
+        examples.append(patterns)
+    return examples
+
+
+def log_shows(patterns, whole):
+    """The log's lines (stamps stripped) are the example (`whole`), or hold it in one piece."""
+    def check(r):
+        lines = [l[20:] for l in r.log.splitlines()]
+        n = len(patterns)
+        spans = [lines] if whole else [lines[i:i + n] for i in range(len(lines) - n + 1)]
+        if any(len(s) == n and all(p.fullmatch(l) for p, l in zip(patterns, s)) for s in spans):
+            return []
+        return [f"the guide's example log is not what pelmar wrote: {lines}"]
+    return check
+
+
+LOG_EXAMPLES = guide_log_examples()
+CLAIMS += [
+    claim("Das Protokoll", "das Beispiel eines Laufs mit Wiederholung ohne Anmeldedaten",
+          args=["-verbinden"], net_codes=[2, 0], files={"prog/pelmar.ini": DEFAULTS + SHARE_T},
+          check=log_shows(LOG_EXAMPLES[0], whole=True)),
+    claim("Das Protokoll", "das Beispiel der eingebauten Freigaben", args=["-verbinden"],
+          files={"prog/pelmar.ini": DEFAULTS}, check=log_shows(LOG_EXAMPLES[1], whole=False)),
 ]
 
 

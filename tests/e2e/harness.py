@@ -40,6 +40,12 @@ class Case:
     program: str = "pelmar.exe"  # or "pelmar-check.exe", beside it in "prog"
     cwd: str = "other"  # folder of the case to start in: "prog", "other", ...
     no_std_handles: bool = False
+    # Called with the case folder before the start; may return a callable that runs after the
+    # end (before the results are read), e.g. to undo a mount.
+    setup: object = None
+    # True: the log (LOCALAPPDATA\Pelmar\pelmar.log) is checked against standard error (see
+    # check_log); False: the case checks the log itself.
+    log: bool = True
     # Expectations; None means "not checked".
     code: int = 0
     stdout: object = ""
@@ -59,6 +65,15 @@ class Result:
     net_calls: list
     folder: pathlib.Path
     problems: list
+    log: str = ""  # the log file's text, "" when there is none
+
+
+# The log file of a case, and the lines that begin and end each run in it.
+LOG = pathlib.Path("appdata") / "Pelmar" / "pelmar.log"
+USERNAME = "schueler"
+HEADER = re.compile(rf"Pelmar {re.escape(VERSION)} gestartet: Modus "
+                    r"(Fenster|-verbinden|-trennen|-verbinden und -trennen), Argumente (.+), "
+                    rf'Benutzer "{USERNAME}", Computer "[^"]+"')
 
 
 def windows_path(path):
@@ -123,6 +138,35 @@ def passwords_in(files):
                 if len(value) >= 4:
                     found.append(value)
     return found
+
+
+def last_run_in_log(log):
+    """The last run's part of a log: (header line, the lines between, closing line), each
+    line with its stamp and line break; None when the log holds no header line."""
+    lines = log.splitlines(keepends=True)
+    starts = [i for i, l in enumerate(lines)
+              if STAMP.match(l) and HEADER.fullmatch(l[STAMP.match(l).end():].rstrip("\n"))]
+    if not starts or len(lines) - starts[-1] < 2:
+        return None
+    run = lines[starts[-1]:]
+    return run[0], "".join(run[1:-1]), run[-1]
+
+
+def log_problems(r, no_std_handles=False):
+    """A run past the command line: the log's last run is its header, exactly the bytes of
+    standard error (same stamps, same masking), and the closing line with the exit code."""
+    parts = last_run_in_log(r.log)
+    if parts is None:
+        return [f"no run in the log: {r.log[-500:]!r}"]
+    header, middle, closing = parts
+    problems = []
+    m = STAMP.match(closing)
+    if not m or closing[m.end():] != f"Pelmar beendet mit Exit-Code {r.code}\n":
+        problems.append(f"closing line {closing!r}, expected the exit code {r.code}")
+    if not no_std_handles and middle != r.stderr:
+        problems.append(f"the log's lines differ from standard error:\n      log:    {middle!r}"
+                        f"\n      stderr: {r.stderr!r}")
+    return problems
 
 
 def match_lines(expected, actual):
@@ -258,7 +302,7 @@ class Harness:
     def case_folder(self):
         self.counter += 1
         folder = self.work / "cases" / f"{self.counter:03d}"
-        for sub in ("prog", "profile", "temp", "other"):
+        for sub in ("prog", "profile", "temp", "other", "appdata"):
             (folder / sub).mkdir(parents=True)
         os.link(self.pelmar, folder / "prog" / "pelmar.exe")
         os.link(self.checker, folder / "prog" / "pelmar-check.exe")
@@ -272,6 +316,8 @@ class Harness:
             "USERPROFILE": windows_path(folder / "profile"),
             "TEMP": windows_path(folder / "temp"),
             "TMP": windows_path(folder / "temp"),
+            "LOCALAPPDATA": windows_path(folder / "appdata"),
+            "USERNAME": USERNAME,
             "PELMAR_TEST_NETLOG": windows_path(folder / "net.jsonl"),
             "PELMAR_TEST_NETCODES": ",".join(str(c) for c in case.net_codes),
         }
@@ -297,6 +343,43 @@ class Harness:
         return "\n".join(launch) + "\n"
 
     def run(self, case, timeout=120):
+        folder, launch, finish = self.prepare(case)
+        try:
+            code = self.wine(str(self.launcher), windows_path(launch), timeout=timeout)
+        except subprocess.TimeoutExpired:
+            code = None
+        finally:
+            finish()
+        return self.collect(case, folder, code)
+
+    def run_together(self, cases, timeout=120):
+        """Starts the cases' programs at once and waits for all; a result per case."""
+        started = []
+        for case in cases:
+            folder, launch, finish = self.prepare(case)
+            started.append((case, folder, launch, finish))
+        procs = []
+        with open(os.devnull, "wb") as sink:
+            for case, folder, launch, finish in started:
+                procs.append(subprocess.Popen(["wine", str(self.launcher), windows_path(launch)],
+                                              env=self.env, stdout=sink, stderr=sink))
+            codes = []
+            for proc in procs:
+                try:
+                    codes.append(proc.wait(timeout))
+                except subprocess.TimeoutExpired:
+                    codes.append(None)
+        for (case, folder, launch, finish), proc in zip(started, procs):
+            if proc.poll() is None:  # the launcher of a case that timed out, by its id
+                proc.kill()
+                proc.wait()
+            finish()
+        return [self.collect(case, folder, code)
+                for (case, folder, launch, finish), code in zip(started, codes)]
+
+    def prepare(self, case):
+        """The case folder, its files, hosts, drive links and launch file; returns the folder,
+        the launch file and a callable that undoes what the case set up."""
         folder = self.case_folder()
         for rel, content in case.files.items():
             path = folder / rel
@@ -318,25 +401,35 @@ class Harness:
             links.append(link)
         launch = folder / "launch.txt"
         launch.write_text(self.launch_file(case, folder, self.environment(case, folder)))
-        try:
-            code = self.wine(str(self.launcher), windows_path(launch), timeout=timeout)
-        except subprocess.TimeoutExpired:
-            code = None
-        finally:
+        teardown = case.setup(folder) if case.setup is not None else None
+
+        def finish():
             for link in links:
                 link.unlink()
-        return self.collect(case, folder, code)
+            if teardown is not None:
+                teardown()
+        return folder, launch, finish
 
     def collect(self, case, folder, code):
-        read = lambda p: p.read_bytes().decode("utf-8", "replace") if p.exists() else ""
+        read = lambda p: p.read_bytes().decode("utf-8", "replace") if p.is_file() else ""
         out, err = read(folder / "out.txt"), read(folder / "err.txt")
         lines, problems = stderr_lines(err)
         calls = []
         if (folder / "net.jsonl").exists():
             calls = [json.loads(l) for l in read(folder / "net.jsonl").splitlines() if l]
-        result = Result(code, out, err, lines, calls, folder, problems)
+        result = Result(code, out, err, lines, calls, folder, problems, read(folder / LOG))
         self.check(case, result)
         return result
+
+    def check_log(self, case, r):
+        """pelmar-check never writes a log, nor do pelmar.exe's -version, usage and command-line
+        errors (exit code 2): not even its folder. Every other run of pelmar.exe leaves its
+        header, standard error's lines and the closing line."""
+        folder = r.folder / LOG.parent
+        if case.program != "pelmar.exe" or r.code == 2 or r.stdout.startswith("Version:"):
+            return [f"a log was written: {sorted(p.name for p in folder.iterdir())}"] \
+                if folder.exists() else []
+        return log_problems(r, case.no_std_handles)
 
     def check(self, case, r):
         p = r.problems
@@ -365,9 +458,11 @@ class Harness:
             got = [c["raw"] for c in r.net_calls]
             if got != case.net_raw:
                 p.append(f"net command lines {got}, expected {case.net_raw}")
-        output = (r.stdout + r.stderr).lower()
         for secret in case.secrets + passwords_in(case.files):
-            if secret and secret.lower() in output:
-                p.append(f"the password {secret!r} was written to the output")
+            for name, text in (("output", r.stdout + r.stderr), ("log", r.log)):
+                if secret and secret.lower() in text.lower():
+                    p.append(f"the password {secret!r} was written to the {name}")
+        if case.log and r.code is not None:
+            p.extend(self.check_log(case, r))
         if case.check is not None:
             p.extend(case.check(r) or [])

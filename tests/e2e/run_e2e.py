@@ -50,6 +50,9 @@ def main():
             if not args.filter or any(f in case.name for f in args.filter):
                 result = harness.run(case)
                 tally.record(case.name, result.problems, windows_path(result.folder))
+        name = "two runs at once leave only whole lines in one log"
+        if not args.filter or any(f in name for f in args.filter):
+            tally.record(name, cases.two_runs_at_once(harness))
         for case in check_property.cases():
             name = f"pelmar-check's report is what -verbinden runs: {case.name}"
             if not args.filter or any(f in name for f in args.filter):

@@ -5,8 +5,9 @@ import os
 import pathlib
 import subprocess
 import time
+import types
 
-from harness import Case, Harness, windows_path
+from harness import LOG, Case, Harness, log_problems, passwords_in, windows_path
 
 # Control ids of the logon window.
 LOGO, USER, PASSWORD, ACCEPT, CANCEL, ENABLE_UNSHARE, UNSHARE = 100, 102, 104, 105, 106, 107, 108
@@ -51,6 +52,7 @@ class App:
         self.folder = None
         self.proc = None
         self.problems = []
+        self.ended_by_test = False  # the harness ended pelmar: its run has no closing line
 
     def start(self):
         h, case = self.h, self.case
@@ -149,6 +151,7 @@ class App:
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
+            self.ended_by_test = True
             self.h.end_own("pelmar.exe")  # the launcher then ends by itself
             try:
                 self.proc.wait(10)
@@ -204,10 +207,19 @@ class GuiHarness(Harness):
             app.problems.append(f"unexpected window state: {e!r}")
         finally:
             app.stop()
-        for secret in case_args.get("secrets", []):
-            err = (app.folder / "err.txt")
-            if err.exists() and secret in err.read_text("utf-8", "replace"):
-                app.problems.append(f"the password {secret!r} was written to the output")
+        read = lambda p: p.read_text("utf-8", "replace") if p.is_file() else ""
+        err, log = read(app.folder / "err.txt"), read(app.folder / LOG)
+        for secret in case_args.get("secrets", []) + passwords_in(case_args.get("files", {})):
+            for name, text in (("output", err), ("log", log)):
+                if secret in text or secret.lower() in text.lower():
+                    app.problems.append(f"the password {secret!r} was written to the {name}")
+        # A window run that ended by itself: the log is its header, standard error's lines
+        # and the closing line with the exit code.
+        if app.proc is not None and not app.ended_by_test and case_args.get("log", True):
+            run = types.SimpleNamespace(code=app.proc.returncode, stderr=err, log=log)
+            app.problems.extend(log_problems(run))
+            if "Modus Fenster, Argumente keine," not in log:
+                app.problems.append(f"the log's header does not name the window: {log[:300]!r}")
         return app.problems
 
 

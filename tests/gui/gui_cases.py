@@ -160,6 +160,26 @@ def leaving_the_password_field_for_beenden_connects(app):
 
 @case(files={"prog/pelmar.ini": DEFAULTS + SHARE}, net_codes=[1, 1])
 def a_failure_box_during_a_run_starts_no_second_run(app):
+    failure_box_run(app)
+
+
+# The same run with a log that cannot be written (LOCALAPPDATA names a missing folder): the
+# same box, exit code, net calls and lines; nothing about the log.
+@case(files={"prog/pelmar.ini": DEFAULTS + SHARE}, net_codes=[1, 1], log=False,
+      env={"LOCALAPPDATA": "{case}\\gone"})
+def a_log_that_cannot_be_written_changes_nothing_in_the_window(app):
+    failure_box_run(app)
+    app.expect(not (app.folder / "gone").exists(), "the missing folder was made")
+
+
+FAILURE_BOX_LINES = [
+    "Filename is: {ini}", "load settings from file: {ini}", "Verwende domain: SCHULE",
+    "Verwende Benutzername von Eingabefeld, Username: klasse7a", "Share MapDevice",
+    "net use t: \\\\srv01\\tausch /PERSISTENT:NO",
+    "Freigabe: tausch am Server: srv01 nicht verbunden, evtl. Benutzer oder Passwort falsch!"]
+
+
+def failure_box_run(app):
     s = app.window()
     app.click(s.control(PASSWORD)["rect"])
     app.key("Return", point_at=s.control(PASSWORD)["rect"])
@@ -170,6 +190,10 @@ def a_failure_box_during_a_run_starts_no_second_run(app):
     app.expect(app.exit_code() == 0, "exit code not 0")
     calls = app.net_calls()
     app.expect(len(calls) == 2 and calls[0] == MAP_TAUSCH, f"net calls {calls}")
+    from harness import windows_path
+    ini = windows_path(app.folder / "prog" / "pelmar.ini")
+    expected = [line.format(ini=ini) for line in FAILURE_BOX_LINES]
+    app.expect(app.stderr_lines() == expected, f"stderr {app.stderr_lines()}")
 
 
 @case(files={"prog/pelmar.ini": DEFAULTS + SHARE})
@@ -341,6 +365,7 @@ CASES = [(fn.__name__.replace("_", " "), fn) for fn in [
     info_shows_the_about_box_and_the_version_item_does_nothing,
     leaving_the_password_field_for_beenden_connects,
     a_failure_box_during_a_run_starts_no_second_run,
+    a_log_that_cannot_be_written_changes_nothing_in_the_window,
     closing_with_the_focus_in_the_password_field_quits,
     tab_moves_through_the_controls_in_order,
     the_logo_file_is_a_fresh_png_without_alpha,

@@ -112,8 +112,16 @@ void FakeView::MessageBox(const std::string& text, const std::string& caption, B
     }
 }
 
+std::string FakeLogFile::Text() const {
+    std::string text;
+    for (const std::string& a : appends) {
+        text += a;
+    }
+    return text;
+}
+
 FakeSystem::FakeSystem(LogLevels levels)
-    : log(streams, clock, levels),
+    : log(streams, clock, levels, &logFile),
       ctx{log, fs, env, launcher, resolver, ansi, "C:\\prog\\pelmar.exe"} {
     streams.journal = &journal;
     view.journal = &journal;

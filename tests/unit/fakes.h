@@ -52,7 +52,23 @@ struct FakeFileSystem : FileSystem {
 
 struct FakeEnvironment : Environment {
     std::map<std::string, std::string> vars;
+    std::string computer = "PC-R204-07";
     std::optional<std::string> Get(const std::string& name) override;
+    std::string ComputerName() override { return computer; }
+};
+
+// The log file: records each append (one element per write). With `openable` false, Open
+// fails as a file that cannot be created would.
+struct FakeLogFile : LogFile {
+    bool openable = true;
+    int opens = 0;
+    std::vector<std::string> appends;
+    bool Open() override {
+        ++opens;
+        return openable;
+    }
+    void Append(std::string_view bytes) override { appends.emplace_back(bytes); }
+    std::string Text() const;
 };
 
 // Records every command line; exits with the scripted codes in turn, then with 0. With
@@ -110,6 +126,7 @@ struct FakeSystem {
     FakeLauncher launcher;
     FakeResolver resolver;
     FakeAnsiCodePage ansi;
+    FakeLogFile logFile;
     Logger log;
     Context ctx;
     RunState rs;
