@@ -46,10 +46,14 @@ def main():
         tally.record("quoting round trip through CommandLineToArgvW: " +
                      report.read_text().strip().replace("\n", "; "),
                      [] if ok else ["some argument lists came back changed"])
-        for case in cases.CASES + guide_claims.CLAIMS + guide_claims.EXAMPLE_CASES:
+        for case in (cases.CASES + guide_claims.CLAIMS + guide_claims.SCRIPT_CASES
+                     + guide_claims.EXAMPLE_CASES):
             if not args.filter or any(f in case.name for f in args.filter):
                 result = harness.run(case)
                 tally.record(case.name, result.problems, windows_path(result.folder))
+        for name, check in guide_claims.TEXT_CLAIMS:
+            if not args.filter or any(f in name for f in args.filter):
+                tally.record(name, check())
         for case in check_property.cases():
             name = f"pelmar-check's report is what -verbinden runs: {case.name}"
             if not args.filter or any(f in name for f in args.filter):
