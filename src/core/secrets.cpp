@@ -144,7 +144,9 @@ std::string QuoteLine(std::string_view line, bool secret) {
     if (!key.empty()) {
         return std::string(key) + " ****" + std::string(LineBreakOf(line));
     }
-    if (secret) {
+    // A line its author likely meant as a password line (a misspelled or commented key) hides
+    // its text too.
+    if (secret || LooksLikePasswordLine(line)) {
         return "****" + std::string(LineBreakOf(line));
     }
     return std::string(line);

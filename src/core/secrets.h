@@ -30,8 +30,8 @@ void ReferencedNames(std::string_view value, std::vector<std::string>& names);
 std::string_view LineBreakOf(std::string_view line);
 
 // A settings line as a message quotes it: a password line as its key name and " ****", a
-// secret line without a key name as "****" (each with the line's break); other lines as
-// they are.
+// secret line without a key name, and a line that looks like a password line (see
+// LooksLikePasswordLine), as "****" (each with the line's break); other lines as they are.
 std::string QuoteLine(std::string_view line, bool secret = false);
 
 }  // namespace pelmar

@@ -37,7 +37,9 @@ class Case:
     drives_in_use: list = dataclasses.field(default_factory=list)  # drive letters
     env: dict = dataclasses.field(default_factory=dict)  # None removes a variable
     start: str = "full"  # "full": quoted full path; "bare": pelmar.exe from cwd "other"
-    program: str = "pelmar.exe"  # or "pelmar-check.exe", beside it in "prog"
+    # or "pelmar-check.exe", beside it in "prog"; or a Windows path such as
+    # "C:\\windows\\system32\\cmd.exe" (a program of the prefix, e.g. to run a script)
+    program: str = "pelmar.exe"
     cwd: str = "other"  # folder of the case to start in: "prog", "other", ...
     no_std_handles: bool = False
     # Called with the case folder before the start; may return a callable that runs after the
@@ -330,7 +332,8 @@ class Harness:
 
     def launch_file(self, case, folder, env, tag=""):
         """The launcher's file; `tag` names a second start's output files (out2.txt ...)."""
-        exe = windows_path(folder / "prog" / case.program)
+        exe = (case.program if re.match(r"[A-Za-z]:\\", case.program)
+               else windows_path(folder / "prog" / case.program))
         first = case.program if case.start == "bare" else quote_argument(exe)
         args = [a.replace("{case}", windows_path(folder)) for a in case.args]
         cmdline = " ".join([first] + [quote_argument(a) for a in args])

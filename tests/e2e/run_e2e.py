@@ -46,13 +46,17 @@ def main():
         tally.record("quoting round trip through CommandLineToArgvW: " +
                      report.read_text().strip().replace("\n", "; "),
                      [] if ok else ["some argument lists came back changed"])
-        for case in cases.CASES + guide_claims.CLAIMS + guide_claims.EXAMPLE_CASES:
+        for case in (cases.CASES + guide_claims.CLAIMS + guide_claims.SCRIPT_CASES
+                     + guide_claims.EXAMPLE_CASES):
             if not args.filter or any(f in case.name for f in args.filter):
                 result = harness.run(case)
                 tally.record(case.name, result.problems, windows_path(result.folder))
         name = "two runs at once leave only whole lines in one log"
         if not args.filter or any(f in name for f in args.filter):
             tally.record(name, cases.two_runs_at_once(harness))
+        for name, check in guide_claims.TEXT_CLAIMS:
+            if not args.filter or any(f in name for f in args.filter):
+                tally.record(name, check())
         for case in check_property.cases():
             name = f"pelmar-check's report is what -verbinden runs: {case.name}"
             if not args.filter or any(f in name for f in args.filter):
