@@ -38,6 +38,12 @@ size_t Distance(const std::u32string& a, const std::u32string& b) {
     return row[b.size()];
 }
 
+// Whether the rest of the line, from `pos`, holds a delimiter ("=" or ":"): then white space
+// inside the name does not end it ("Pass wort = …").
+bool LettersFollow(std::string_view line, size_t pos) {
+    return line.find_first_of("=:", pos) != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string_view PasswordKeyPrefix(std::string_view line) {
@@ -84,6 +90,9 @@ bool LooksLikePasswordLine(std::string_view line) {
         pos += c.len;
         if (c.valid && (c.cp == '=' || c.cp == ':')) {
             break;
+        }
+        if (c.valid && IsSpace(c.cp) && !name.empty() && !LettersFollow(line, pos)) {
+            break;  // the name ends at white space ("Kenwort geheim1" has no delimiter)
         }
         const bool letter = c.valid && IsPrint(c.cp) && !IsSpace(c.cp) &&
                             (c.cp >= 0x80 || std::isalpha(static_cast<int>(c.cp)) != 0);

@@ -429,6 +429,8 @@ class Harness:
         errors (exit code 2): not even its folder. Every other run of pelmar.exe leaves its
         header, standard error's lines and the closing line."""
         folder = r.folder / LOG.parent
+        if case.program.lower().endswith("cmd.exe"):
+            return []  # a script: its own lines are on standard error, the runs' in the log
         if case.program != "pelmar.exe" or r.code == 2 or r.stdout.startswith("Version:"):
             return [f"a log was written: {sorted(p.name for p in folder.iterdir())}"] \
                 if folder.exists() else []

@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "logon_defaults.h"
+#include "secrets.h"
 #include "settings_reader.h"
 
 namespace pelmar {
@@ -558,6 +559,20 @@ TEST(ReadSettings, LargeFileWithManySections) {
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.document.SectionNames().size(), 10001u);
     EXPECT_EQ(r.document.Value("Laufwerk9999", "password"), "geheim ; #");
+}
+
+// A line that another value takes in, or that an error quotes, hides its text when its author
+// likely meant it as a password line; other lines stay as they are.
+TEST(Secrets, LinesThatLookLikePasswordLines) {
+    for (const char* line :
+         {"passwort = x", "; Passwort = x", "#Kennwort=x", "Kenwort = x", "Paßwort = x", "pwd: x",
+          "Pa\xCC\x81sswort = x", "sswort = x", "Kenwort geheim1", "  PASS wort = x"}) {
+        EXPECT_TRUE(LooksLikePasswordLine(line)) << line;
+    }
+    for (const char* line : {"freigabe = tausch", "laufwerk = t:", "server = srv01", "pfad = x",
+                             "User klasse7a", "   :", "[Tausch]", "benutzer = max"}) {
+        EXPECT_FALSE(LooksLikePasswordLine(line)) << line;
+    }
 }
 
 }  // namespace
