@@ -29,8 +29,7 @@ import sys
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-sys.path.insert(0, str(ROOT / "tests" / "gui"))
+sys.path.append(str(ROOT / "tests"))  # the suites' harnesses and shared support
 RUNS = int(os.environ.get("PELMAR_BENCH_RUNS", "21"))
 LETTERS = "defgijklmnoqrsuvwxyz"
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
@@ -59,12 +58,12 @@ class Bench:
         self.one_line = tests / "one_line.exe"
         self.minimal_window = tests / "minimal_window.exe"
         self.cmd = "C:\\windows\\system32\\cmd.exe"
-        from harness import DEFAULT_HOSTS
+        from e2e.harness import DEFAULT_HOSTS
         h.write_hosts(DEFAULT_HOSTS)  # srv01 resolves
 
     def launch(self, folder, app, cmdline, expect_net=None, code=0):
         """Starts one program through the launcher; returns its own time in seconds."""
-        from harness import Case
+        from e2e.harness import Case
         h, wp = self.h, self.wp
         env = h.environment(Case(name="bench"), folder)
         (folder / "net.jsonl").unlink(missing_ok=True)
@@ -153,8 +152,8 @@ def pairs(a, b, runs=None):
 def window_pairs(h, windows_path):
     """Start to first paint (s) and peak resident memory (KB) of pelmar's window and of the
     minimal WIC window, in turn."""
-    from gui import App
-    from harness import Case
+    from gui.gui import App
+    from e2e.harness import Case
 
     def measure(start, painted, program):
         begin = time.perf_counter()
@@ -205,11 +204,11 @@ def row(name, unit, a, b, ratios, goal):
 
 
 def main():
-    from harness import enter_namespace
+    from support.isolation import enter_namespace
 
     enter_namespace()
-    from gui import GuiHarness
-    from harness import windows_path
+    from gui.gui import GuiHarness
+    from e2e.harness import windows_path
 
     h = GuiHarness(ROOT / "build" / "win64")
     rows = []

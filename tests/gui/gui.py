@@ -7,7 +7,7 @@ import pathlib
 import subprocess
 import time
 
-from harness import Case, Harness, windows_path
+from e2e.harness import Case, Harness, windows_path
 
 # Control ids of the logon window.
 LOGO, USER, PASSWORD, ACCEPT, CANCEL, ENABLE_UNSHARE, UNSHARE = 100, 102, 104, 105, 106, 107, 108
@@ -213,7 +213,7 @@ class App:
         return [json.loads(l)["argv"][1:] for l in path.read_text().splitlines() if l]
 
     def stderr_lines(self):
-        from harness import stderr_lines
+        from e2e.harness import stderr_lines
         path = self.folder / f"err{self.tag}.txt"
         return stderr_lines(path.read_text("utf-8", "replace") if path.exists() else "")[0]
 

@@ -7,7 +7,7 @@ import zlib
 
 from gui import (ACCEPT, CANCEL, ENABLE_UNSHARE, LOGO, PASSWORD, UNSHARE, USER, App, Failed,
                  case)
-from harness import VERSION
+from e2e.harness import VERSION
 
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
 SHARE = "[Tausch]\nlaufwerk = t:\nfreigabe = tausch\nserver = srv01\n"
@@ -86,7 +86,7 @@ def unresolvable_default_server_ends_with_3_after_the_box(app):
     app.click(s.control(ACCEPT)["rect"])
     box = app.wait_box()
     path = app.folder / "prog" / "pelmar.ini"
-    from harness import windows_path
+    from e2e.harness import windows_path
     app.expect(box["caption"] == "Fehler", f"caption {box['caption']!r}")
     app.expect(box["text"] == FEHLER_SERVER.format(windows_path(path)), f"text {box['text']!r}")
     app.expect([b["text"] for b in box["buttons"]] == ["OK"], "not one OK button")
