@@ -31,12 +31,8 @@ suite "settings reader fuzzing" bash tests/fuzz/run_fuzzer.sh build/native
 suite "pelmar-check (native)" python3 tests/check/run_check.py build/native
 suite "Windows binaries" python3 tests/check_binaries.py build/win64 build/win32
 suite "end-to-end under Wine" python3 tests/e2e/run_e2e.py build/win64
-if [ -f tests/gui/run_gui.py ]; then
-  suite "logon window under Xvfb" python3 tests/gui/run_gui.py build/win64
-fi
-if [ -f tests/msi/run_msi.sh ]; then
-  suite "installer" bash tests/msi/run_msi.sh
-fi
+suite "logon window under Xvfb" python3 tests/gui/run_gui.py build/win64
+suite "installer" bash tests/msi/run_msi.sh
 suite "another version number" bash tests/version/run_version.sh
 
 echo "=== took $(($(date +%s) - start)) s"
