@@ -8,6 +8,9 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 start=$(date +%s)
+# Private mount namespaces, /etc/hosts and /etc/nsswitch.conf: checked before installing and
+# building, and said what is wrong and the usual remedy.
+bash tests/support/namespace.sh || { echo "suites: 0 passed, 1 failed"; exit 1; }
 bash scripts/install-deps.sh
 bash scripts/build.sh native win64 win32 || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
 
