@@ -11,8 +11,8 @@ version=9.8.7
 copy="$root/build/version/src"
 work=$(mktemp -d)
 trap 'WINEPREFIX="$work/prefix" wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
-# shellcheck source=../check.sh
-source "$root/tests/check.sh"
+# shellcheck source=../support/check.sh
+source "$root/tests/support/check.sh"
 
 # The sources with the other version number: a file is written only when its content differs.
 mkdir -p "$copy"
