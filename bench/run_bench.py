@@ -13,8 +13,10 @@ Under Wine, with the test-double net.exe, against yardsticks built with the test
    itself.
 2. `-version`, a bad flag and `-verbinden` without credentials against one_line.exe, a
    GUI-subsystem program that prints one line (kernel32 and the C runtime only).
-3. Start to the logon window painted, and peak memory, against minimal_window.exe (one window,
-   one PNG painted through WIC).
+3. Start to the logon window painted, and peak memory, against controls_window.exe (a window
+   with the same controls, tool tips, menu and logo work, written plainly: the goal), and
+   against minimal_window.exe (one window, one PNG painted through WIC: what the controls,
+   menu and logo work cost together; no goal).
 Natively: loading a 1 MB settings file against the inih library, and reading a 1 MB value of
 unclosed references against a bound of 50 ms.
 
@@ -29,8 +31,7 @@ import sys
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-sys.path.insert(0, str(ROOT / "tests" / "e2e"))
-sys.path.insert(0, str(ROOT / "tests" / "gui"))
+sys.path.append(str(ROOT / "tests"))  # the suites' harnesses and shared support
 RUNS = int(os.environ.get("PELMAR_BENCH_RUNS", "21"))
 LETTERS = "defgijklmnoqrsuvwxyz"
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
@@ -59,12 +60,12 @@ class Bench:
         self.one_line = tests / "one_line.exe"
         self.minimal_window = tests / "minimal_window.exe"
         self.cmd = "C:\\windows\\system32\\cmd.exe"
-        from harness import DEFAULT_HOSTS
+        from e2e.harness import DEFAULT_HOSTS
         h.write_hosts(DEFAULT_HOSTS)  # srv01 resolves
 
     def launch(self, folder, app, cmdline, expect_net=None, code=0):
         """Starts one program through the launcher; returns its own time in seconds."""
-        from harness import Case
+        from e2e.harness import Case
         h, wp = self.h, self.wp
         env = h.environment(Case(name="bench"), folder)
         (folder / "net.jsonl").unlink(missing_ok=True)
@@ -151,10 +152,11 @@ def pairs(a, b, runs=None):
 
 
 def window_pairs(h, windows_path):
-    """Start to first paint (s) and peak resident memory (KB) of pelmar's window and of the
-    minimal WIC window, in turn."""
-    from gui import App
-    from harness import Case
+    """Start to first paint (s) and peak resident memory (KB) of pelmar's window, of the window
+    with the same controls and of the minimal WIC window, in turn: ([pelmar], [same controls],
+    [minimal]) for each."""
+    from gui.gui import App
+    from e2e.harness import Case
 
     def measure(start, painted, program):
         begin = time.perf_counter()
@@ -181,19 +183,22 @@ def window_pairs(h, windows_path):
         finally:
             app.sink.close()
 
-    def minimal():
-        marker = h.work / f"painted-{time.time_ns()}"
-        picture = windows_path(ROOT / "assets" / "logo-windows.png")
-        exe = h.build / "tests" / "e2e" / "minimal_window.exe"
-        with open(os.devnull, "wb") as sink:
-            return measure(lambda: subprocess.Popen(
-                ["wine", str(exe), picture, windows_path(marker)], env=h.env, stdout=sink,
-                stderr=sink), marker.exists, "minimal_window.exe")
+    def yardstick(program):
+        def start():
+            marker = h.work / f"painted-{time.time_ns()}"
+            picture = windows_path(ROOT / "assets" / "logo-windows.png")
+            exe = h.build / "tests" / "e2e" / program
+            with open(os.devnull, "wb") as sink:
+                return measure(lambda: subprocess.Popen(
+                    ["wine", str(exe), picture, windows_path(marker)], env=h.env, stdout=sink,
+                    stderr=sink), marker.exists, program)
+        return start
 
-    pelmar(), minimal()  # warm-up
-    results = [(pelmar(), minimal()) for _ in range(RUNS)]
-    paint = ([p[0] for p, _ in results], [m[0] for _, m in results])
-    memory = ([p[1] for p, _ in results], [m[1] for _, m in results])
+    controls, minimal = yardstick("controls_window.exe"), yardstick("minimal_window.exe")
+    pelmar(), controls(), minimal()  # warm-up
+    results = [(pelmar(), controls(), minimal()) for _ in range(RUNS)]
+    paint = [[r[k][0] for r in results] for k in range(3)]
+    memory = [[r[k][1] for r in results] for k in range(3)]
     return paint, memory
 
 
@@ -201,15 +206,16 @@ def row(name, unit, a, b, ratios, goal):
     scale, fmt = (1000, "{:.0f} ms") if unit == "s" else (1 / 1024, "{:.1f} MB")
     med = statistics.median(ratios)
     return (name, fmt.format(a * scale), fmt.format(b * scale),
-            f"{med:.2f} ({min(ratios):.2f}–{max(ratios):.2f})", goal, med <= goal)
+            f"{med:.2f} ({min(ratios):.2f}–{max(ratios):.2f})", goal,
+            None if goal is None else med <= goal)
 
 
 def main():
-    from harness import enter_namespace
+    from support.isolation import enter_namespace
 
     enter_namespace()
-    from gui import GuiHarness
-    from harness import windows_path
+    from gui.gui import GuiHarness
+    from e2e.harness import windows_path
 
     h = GuiHarness(ROOT / "build" / "win64")
     rows = []
@@ -241,13 +247,19 @@ def main():
             rows.append(row(f"{name} vs. one-line program", "s",
                             *pairs(b.pelmar(flag, ini, False, code=code, expect_net=0),
                                    b.one(), 3 * RUNS), 1.2))
-        (paint_p, paint_m), (mem_p, mem_m) = window_pairs(h, windows_path)
-        rows.append(row("start to logon window painted vs. minimal WIC window", "s",
-                        statistics.median(paint_p), statistics.median(paint_m),
-                        [p / m for p, m in zip(paint_p, paint_m)], 1.3))
-        rows.append(row("peak memory of the window process vs. minimal WIC window", "KB",
-                        statistics.median(mem_p), statistics.median(mem_m),
-                        [p / m for p, m in zip(mem_p, mem_m)], 1.2))
+        (paint_p, paint_c, paint_m), (mem_p, mem_c, mem_m) = window_pairs(h, windows_path)
+        same = "a window with the same controls, tool tips, menu and logo work"
+        bare = "minimal WIC window (what the controls, menu and logo work cost together)"
+        for name, unit, pelmar_values, goal in (
+                ("start to logon window painted", "s", paint_p, 1.3),
+                ("peak memory of the window process", "KB", mem_p, 1.2)):
+            other_c, other_m = (paint_c, paint_m) if unit == "s" else (mem_c, mem_m)
+            rows.append(row(f"{name} vs. {same}", unit, statistics.median(pelmar_values),
+                            statistics.median(other_c),
+                            [p / c for p, c in zip(pelmar_values, other_c)], goal))
+            rows.append(row(f"{name} vs. {bare}", unit, statistics.median(pelmar_values),
+                            statistics.median(other_m),
+                            [p / m for p, m in zip(pelmar_values, other_m)], None))
     finally:
         h.stop()
     out = subprocess.run([str(ROOT / "build" / "bench" / "bench" / "settings_bench")],
@@ -266,7 +278,9 @@ def main():
     print("| measurement | Pelmar | yardstick | ratio | goal | met |")
     print("|---|---|---|---|---|---|")
     for name, a, b, ratio, goal, met in rows:
-        print(f"| {name} | {a} | {b} | {ratio} | ≤ {goal:g} | {'yes' if met else 'no'} |")
+        shown_goal = "–" if goal is None else f"≤ {goal:g}"
+        shown_met = "–" if met is None else ("yes" if met else "no")
+        print(f"| {name} | {a} | {b} | {ratio} | {shown_goal} | {shown_met} |")
 
 
 if __name__ == "__main__":

@@ -14,6 +14,10 @@
 #                                      (which fails every net use); never used by the tests
 #
 # The Wine prefix is $PELMAR_WINEPREFIX, or ~/.pelmar-wine.
+#
+# Before installing or building anything it checks what the run needs from this machine: the
+# private mount namespace (tests/support/namespace.sh says why it is refused and the usual
+# remedy), and an X display when the logon window is to open.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 real=0
@@ -23,8 +27,23 @@ if [ "${1:-}" = "--real" ]; then
 fi
 
 if [ "${PELMAR_DEMO_NAMESPACE:-}" != "1" ]; then
+  window=1
+  for arg in "$@"; do
+    case "${arg,,}" in -verbinden | -trennen | -version) window=0 ;; esac
+  done
+  if [ "$window" = 1 ] && [ -z "${DISPLAY:-}" ]; then
+    echo "No X display (DISPLAY is not set): the logon window cannot open, and Pelmar would" >&2
+    echo "end at once with exit code 0. Give it a display, for example the virtual one that" >&2
+    echo "the tests use (Xvfb, installed with Pelmar's dependencies; xdotool and import can" >&2
+    echo "then drive it and take screenshots):" >&2
+    echo "    Xvfb :99 & DISPLAY=:99 bash scripts/run.sh" >&2
+    echo "or run one of the unattended modes: bash scripts/run.sh -verbinden" >&2
+    exit 1
+  fi
+  if [ "$real" = 0 ]; then
+    bash "$here/tests/support/namespace.sh"
+  fi
   bash "$here/scripts/install-deps.sh"
-  echo "building (the first build takes a few minutes) ..."
   bash "$here/scripts/build.sh" win64
   export WINEPREFIX="${PELMAR_WINEPREFIX:-$HOME/.pelmar-wine}" WINEDEBUG=-all
   export WINEDLLOVERRIDES=winemenubuilder.exe=d
@@ -41,16 +60,11 @@ if [ "${PELMAR_DEMO_NAMESPACE:-}" != "1" ]; then
     echo "pelmar exit code: $code" >&2
     exit "$code"
   fi
-  if ! unshare --mount true 2>/dev/null; then
-    echo "The demonstration runs Pelmar in a private mount namespace (unshare --mount), so" >&2
-    echo "that its server names resolve to this machine only. That needs root (or a system" >&2
-    echo "that allows mount namespaces); run it as root, or use --real to run against this" >&2
-    echo "machine's own network and Wine's own net." >&2
-    exit 1
-  fi
   # Wine's own processes must start inside the namespace too: end the prefix's server first.
   wineserver -k 2>/dev/null || true
-  PELMAR_DEMO_NAMESPACE=1 exec unshare --mount --fork bash "$0" "$@"
+  # srv01 to srv04 resolve to 127.0.1.1 to 127.0.1.4, and nothing else but localhost.
+  PELMAR_DEMO_NAMESPACE=1 exec python3 "$here/tests/support/isolation.py" run \
+    srv01=127.0.1.1 srv02=127.0.1.2 srv03=127.0.1.3 srv04=127.0.1.4 -- bash "$0" "$@"
 fi
 
 # --- inside the private mount namespace ---------------------------------------------------
@@ -62,14 +76,6 @@ if [ ! -f "$demo/pelmar.ini" ]; then
   cp "$here/docs/pelmar.ini.example" "$demo/pelmar.ini"
   echo "wrote $demo/pelmar.ini from docs/pelmar.ini.example"
 fi
-{
-  echo "127.0.0.1 localhost"
-  for i in 1 2 3 4; do echo "127.0.1.$i srv0$i"; done
-} >"$demo/hosts"
-echo "hosts: files" >"$demo/nsswitch.conf"
-mount --bind "$demo/hosts" /etc/hosts
-mount --bind "$demo/nsswitch.conf" /etc/nsswitch.conf
-
 windows() { echo "Z:${1//\//\\}"; }
 : >"$demo/net.jsonl"
 export WINEPATH PELMAR_TEST_NETLOG

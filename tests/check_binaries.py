@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the built pelmar.exe files: Windows GUI subsystem, imports from system DLLs only,
-and the resources (manifest, 64 x 64 32-bit icon, the version of the build's project).
+the delay-loaded DLLs (the build's list, delay_load.txt) and their link order, and the
+resources (manifest, 64 x 64 32-bit icon, the version of the build's project).
 
     check_binaries.py BUILD_DIR [BUILD_DIR ...]
 
@@ -9,10 +10,10 @@ import pathlib
 import struct
 import sys
 
-# What every start of pelmar.exe loads: the window's DLLs (user32, gdi32, comctl32, ole32) are
-# delay-loaded, so -version and the unattended runs never load them.
+# What every start of pelmar.exe loads: the window's DLLs (the build's delay_load.txt, written
+# by src/win32/CMakeLists.txt) are delay-loaded, so -version and the unattended runs never
+# load them.
 START_DLLS = ["kernel32.dll", "msvcrt.dll", "ws2_32.dll"]
-DELAYED_DLLS = [b"user32.dll", b"gdi32.dll", b"comctl32.dll", b"ole32.dll"]
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "ole32.dll",
                 "oleaut32.dll", "shell32.dll", "ws2_32.dll", "windowscodecs.dll",
                 "crypt32.dll", "advapi32.dll", "msvcrt.dll", "shlwapi.dll", "uxtheme.dll"}
@@ -83,6 +84,39 @@ def project_version(build):
                 if l.startswith("CMAKE_PROJECT_VERSION:"))
 
 
+def delayed_dlls(build):
+    """The DLLs that pelmar.exe delay-loads: the build's one list of them."""
+    text = (pathlib.Path(build) / "delay_load.txt").read_text()
+    return [line.strip() for line in text.splitlines() if line.strip()]
+
+
+def link_order(build, dlls):
+    """pelmar.exe's link line names each DLL's delay-load library before any ordinary import
+    library of that DLL (CMake's implicit -luser32 ... come last): the linker takes a symbol
+    from the first library that has it."""
+    ninja = (pathlib.Path(build) / "build.ninja").read_text()
+    start = ninja.find("\nbuild src/win32/pelmar.exe:")
+    if start < 0:
+        return ["no link step of src/win32/pelmar.exe in build.ninja"]
+    step = ninja[start + 1:].split("\n\n", 1)[0]
+    libs = next((l.split("=", 1)[1].split() for l in step.splitlines()
+                 if l.strip().startswith("LINK_LIBRARIES =")), None)
+    if libs is None:
+        return ["no LINK_LIBRARIES in pelmar.exe's link step"]
+    problems = []
+    for dll in dlls:
+        name = dll[:-len(".dll")]
+        delay = [i for i, lib in enumerate(libs) if lib.endswith(f"lib{name}_delay.a")]
+        plain = [i for i, lib in enumerate(libs) if lib == f"-l{name}" or
+                 lib.endswith(f"/lib{name}.a")]
+        if not delay:
+            problems.append(f"the link line has no delay-load library of {dll}")
+        elif plain and min(plain) < delay[0]:
+            problems.append(f"the link line names {libs[min(plain)]} before {libs[delay[0]]}: "
+                            f"{dll} would load at start")
+    return problems
+
+
 def common(pe, subsystem, expect_64bit):
     """Subsystem, architecture, and imports of only what every start needs."""
     problems = []
@@ -99,13 +133,17 @@ def common(pe, subsystem, expect_64bit):
     return problems
 
 
-def check(path, expect_64bit, version):
+def check(path, expect_64bit, version, build):
     pe = PE(path.read_bytes())
     problems = common(pe, 2, expect_64bit)
     lower = pe.data.lower()
-    missing = [d.decode() for d in DELAYED_DLLS if b"\0" + d + b"\0" not in lower]
+    dlls = delayed_dlls(build)
+    if not dlls:
+        problems.append("the build's delay_load.txt names no DLL")
+    missing = [d for d in dlls if b"\0" + d.encode() + b"\0" not in lower]
     if missing:
         problems.append(f"no delay-load entry for {missing}")
+    problems += link_order(build, dlls)
     res = pe.resources()
     manifest = b"".join(res.get(RT_MANIFEST, [])).decode("utf-8", "replace")
     if f'name="Pelmar.Pelmar" version="{version}.0"' not in manifest:
@@ -126,7 +164,7 @@ def check(path, expect_64bit, version):
     return problems
 
 
-def check_checker(path, expect_64bit, version=None):
+def check_checker(path, expect_64bit, version=None, build=None):
     """pelmar-check.exe: a console program that loads only what every start needs."""
     return common(PE(path.read_bytes()), 3, expect_64bit)
 
@@ -137,7 +175,8 @@ def main():
         folder = pathlib.Path(build) / "src" / "win32"
         for exe, checker in ((folder / "pelmar.exe", check),
                              (folder / "pelmar-check.exe", check_checker)):
-            problems = checker(exe, expect_64bit="win64" in build, version=project_version(build))
+            problems = checker(exe, expect_64bit="win64" in build, version=project_version(build),
+                               build=build)
             print(("PASS " if not problems else "FAIL ") + str(exe))
             for p in problems:
                 print("    " + p)

@@ -4,7 +4,7 @@ code, findings by line, the sections' actions, the encoding and line ends, the t
 JSON report, and no password of a case in any output. Runs in a private mount namespace (as
 root) whose hosts file belongs to the test, so -netz sends no query off the machine.
 
-    run_check.py NATIVE_BUILD_DIR
+    run_check.py NATIVE_BUILD_DIR [--filter TEXT]... [--keep]
 
 Prints a line per case and closes with "N passed, N failed"."""
 import json
@@ -16,29 +16,26 @@ import sys
 import tempfile
 
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.append(str(HERE.parent))  # tests/: the support
 
 
-def write_hosts(work, hosts):
-    lines = ["127.0.0.1 localhost"] + [f"{a} {n}" for n, addrs in hosts.items() for a in addrs]
-    with open(work / "hosts", "w") as f:  # in place: the bind mount keeps the same file
-        f.write("\n".join(lines) + "\n")
+class CheckHarness:
+    """A folder of the run's own, with the private host names mounted while it runs."""
 
+    def __init__(self, build_dir):
+        from support.isolation import PrivateNames
 
-def isolate(work):
-    """Names resolve from the test's own hosts file, and nothing but that file is asked."""
-    write_hosts(work, {})
-    (work / "nsswitch.conf").write_text("hosts: files\n")
-    for source, target in ((work / "hosts", "/etc/hosts"),
-                           (work / "nsswitch.conf", "/etc/nsswitch.conf")):
-        subprocess.run(["mount", "--bind", str(source), target], check=True)
+        self.program = pathlib.Path(build_dir).resolve() / "src" / "posix" / "pelmar-check"
+        self.work = pathlib.Path(tempfile.mkdtemp(prefix="pelmar-check-"))
+        self.names = PrivateNames(self.work)
 
+    def start(self):
+        self.names.start()
 
-def release(work):
-    for target in ("/etc/hosts", "/etc/nsswitch.conf"):
-        subprocess.run(["umount", target], check=False)
-    shutil.rmtree(work, ignore_errors=True)
+    def stop(self):
+        self.names.stop()
+        if os.environ.get("PELMAR_E2E_KEEP") != "1":
+            shutil.rmtree(self.work, ignore_errors=True)
 
 
 def ascii_json(run, problems):
@@ -150,29 +147,26 @@ def compare_cases(program, work, tally):
 
 
 def main():
-    from harness import Tally, enter_namespace
+    from support.runner import run_suite
 
-    enter_namespace()
+    return run_suite("pelmar-check", CheckHarness, run_all, __doc__)
+
+
+def run_all(harness, tally, selected):
     import check_cases as cases
 
-    program = pathlib.Path(sys.argv[1]).resolve() / "src" / "posix" / "pelmar-check"
-    tally = Tally()
-    work = pathlib.Path(tempfile.mkdtemp(prefix="pelmar-check-"))
-    isolate(work)
-    try:
-        run_all(program, work, tally, cases)
-    finally:
-        release(work)
-    return tally.close("pelmar-check")
-
-
-def run_all(program, work, tally, cases):
+    program, work = harness.program, harness.work
     for case in cases.CASES:
-        write_hosts(work, case.hosts)
-        tally.record(case.name, check_case(str(program), work, case))
-    # The command line and the search without a file.
+        if selected(case.name):
+            harness.names.write(case.hosts)
+            tally.record(case.name, check_case(str(program), work, case))
+    # The command line and the search without a file (quick: run always, shown when picked).
+    def record(name, problems):
+        if selected(name):
+            record(name, problems)
+
     bad = subprocess.run([str(program), "-bogus"], capture_output=True)
-    tally.record("an unknown flag ends with 2 and the usage",
+    record("an unknown flag ends with 2 and the usage",
                  [] if bad.returncode == 2 and b"Aufruf: pelmar-check" in bad.stderr
                  and b"4 geht vor 3" in bad.stderr else [f"exit {bad.returncode}: {bad.stderr!r}"])
     problems = []
@@ -197,12 +191,12 @@ def run_all(program, work, tally, cases):
     folder.mkdir()
     os.link(program, folder / "pelmar-check")
     none = subprocess.run([str(folder / "pelmar-check")], capture_output=True, cwd=folder)
-    tally.record("without a file it names the places it looked at and ends with 1",
+    record("without a file it names the places it looked at and ends with 1",
                  [] if none.returncode == 1 and str(folder / "pelmar.ini").encode() in none.stderr
                  else [f"exit {none.returncode}: {none.stderr!r}"])
     (folder / "pelmar.ini").write_text(cases.DEFAULTS + "[T]\nlaufwerk = t:\nfreigabe = t\n")
     found = subprocess.run([str(folder / "pelmar-check")], capture_output=True, cwd=folder)
-    tally.record("without FILE it reads the pelmar.ini beside it",
+    record("without FILE it reads the pelmar.ini beside it",
                  [] if found.returncode == 0 and b"gesucht" in found.stdout
                  else [f"exit {found.returncode}: {found.stdout!r}"])
     # The admin guide's example report is what the program writes for its example file.
@@ -214,7 +208,7 @@ def run_all(program, work, tally, cases):
     example.mkdir()
     (example / "pelmar.ini").write_text(ini_text, encoding="utf-8")
     real = subprocess.run([str(program), "pelmar.ini"], capture_output=True, cwd=example)
-    tally.record("the admin guide's example report is the program's",
+    record("the admin guide's example report is the program's",
                  [] if real.stdout.decode() == shown and real.returncode == 3
                  else [f"exit {real.returncode}; the program writes:\n{real.stdout.decode()}"])
 

@@ -4,13 +4,9 @@ same private namespace and hosts file, is the run `pelmar.exe -verbinden` really
 test double's net succeeding: the same net use lines in the same order (password masked) and
 the same exit code, including a stop with exit code 3 and a run that connects nothing."""
 import json
-import pathlib
-import sys
 
+from check import check_cases
 from harness import Case, quote_argument
-
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "check"))
-import check_cases  # noqa: E402
 
 INI = "{case}\\prog\\pelmar.ini"
 

@@ -13,6 +13,10 @@ import sys
 import tempfile
 import time
 
+# The suites' shared support (tests/support), kept importable from here as before.
+from support.isolation import PrivateNames, enter_namespace  # noqa: F401
+from support.tally import Tally  # noqa: F401
+
 ROOT = pathlib.Path(__file__).resolve().parent.parent.parent
 # The version the program shows: the project's, from the top CMakeLists.txt.
 VERSION = re.search(r"project\(pelmar VERSION ([0-9.]+)",
@@ -183,36 +187,6 @@ def match_lines(expected, actual):
     return True
 
 
-class Tally:
-    """Prints a line per case (and its problems) and the closing count."""
-
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def record(self, name, problems, where=""):
-        if problems:
-            self.failed += 1
-            print(f"FAIL {name}" + (f"  [{where}]" if where else ""))
-            for problem in problems:
-                print("    " + problem)
-        else:
-            self.passed += 1
-            print(f"PASS {name}")
-        sys.stdout.flush()
-
-    def close(self, label):
-        print(f"{label}: {self.passed} passed, {self.failed} failed")
-        return 0 if self.failed == 0 else 1
-
-
-def enter_namespace():
-    """Re-runs this script in a private mount namespace (unshare, as root), where the harness
-    puts a hosts file and nsswitch.conf of its own."""
-    if os.environ.get("PELMAR_E2E_NAMESPACE") != "1":
-        env = dict(os.environ, PELMAR_E2E_NAMESPACE="1")
-        os.execvpe("unshare", ["unshare", "--mount", "--fork", sys.executable, *sys.argv], env)
-
-
 class Harness:
     def __init__(self, build_dir, display=None):
         self.build = pathlib.Path(build_dir).resolve()
@@ -222,7 +196,8 @@ class Harness:
         self.net_double = self.build / "tests" / "e2e" / "net.exe"
         self.work = pathlib.Path(tempfile.mkdtemp(prefix="pelmar-e2e-"))
         self.prefix = self.work / "prefix"
-        self.hosts = self.work / "hosts"
+        self.names = PrivateNames(self.work)
+        self.hosts = self.names.hosts
         self.display = display
         self.counter = 0
         self.env = {k: v for k, v in os.environ.items()
@@ -245,19 +220,14 @@ class Harness:
 
     def stop(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        self.names.stop()
         if os.environ.get("PELMAR_E2E_KEEP") != "1":
             shutil.rmtree(self.work, ignore_errors=True)
 
     def isolate_names(self):
         """Names resolve from a hosts file of the test's own, and nothing but that file is
-        asked: no query leaves the machine. Needs a private mount namespace."""
-        if os.environ.get("PELMAR_E2E_NAMESPACE") != "1":
-            raise SystemExit("run the tests through unshare (see run_e2e.py)")
-        self.write_hosts({})
-        nsswitch = self.work / "nsswitch.conf"
-        nsswitch.write_text("hosts: files\n")
-        for source, target in ((self.hosts, "/etc/hosts"), (nsswitch, "/etc/nsswitch.conf")):
-            subprocess.run(["mount", "--bind", str(source), target], check=True)
+        asked: no query leaves the machine. Needs the private mount namespace."""
+        self.names.start()
 
     def own_processes(self, program):
         """Process ids of the Windows program `program` (a file name such as "pelmar.exe")
@@ -287,11 +257,7 @@ class Harness:
                 pass
 
     def write_hosts(self, hosts):
-        lines = ["127.0.0.1 localhost", "::1 localhost"]
-        for name, addresses in hosts.items():
-            lines += [f"{address} {name}" for address in addresses]
-        with open(self.hosts, "w") as f:  # in place: the bind mount keeps the same file
-            f.write("\n".join(lines) + "\n")
+        self.names.write(hosts)
 
     def wine(self, *args, timeout=120, output=None):
         """Runs a Windows program. Its output goes to a file, never to a pipe: Wine's

@@ -1,5 +1,6 @@
 """The window harness: Xvfb, pelmar.exe started in the background through the launcher, real
-input through xdotool, and the window read back through gui_driver.exe."""
+input through xdotool, and the window read back through gui_driver.exe, one driver process per
+test that answers every query of that test."""
 import json
 import os
 import pathlib
@@ -7,7 +8,7 @@ import subprocess
 import time
 import types
 
-from harness import LOG, Case, Harness, log_problems, passwords_in, windows_path
+from e2e.harness import LOG, Case, Harness, log_problems, passwords_in, windows_path
 
 # Control ids of the logon window.
 LOGO, USER, PASSWORD, ACCEPT, CANCEL, ENABLE_UNSHARE, UNSHARE = 100, 102, 104, 105, 106, 107, 108
@@ -35,6 +36,60 @@ class State:
         return boxes[0] if boxes else None
 
 
+class Driver:
+    """One gui_driver.exe that stays running for a whole test ("serve") and answers its
+    queries: each query is a request file in the driver's folder, each answer a file that the
+    driver writes (Wine programs' output goes to files, never to pipes). A Wine start costs
+    more than a query, so this saves one start per query."""
+
+    def __init__(self, harness, folder):
+        self.h = harness
+        self.folder = folder
+        self.folder.mkdir(parents=True, exist_ok=True)
+        self.count = 0
+        self.sink = open(folder / "driver.txt", "wb")
+        self.proc = subprocess.Popen(["wine", str(harness.driver), "serve",
+                                      windows_path(folder)], env=harness.env,
+                                     stdout=self.sink, stderr=subprocess.STDOUT)
+
+    def ask(self, *args, timeout=30, output=None):
+        """Runs one driver command (state, resize W H N, move X Y, repaint N, quit); its
+        output goes to the file `output`. Returns the command's exit code."""
+        self.count += 1
+        request = self.folder / f"request-{self.count}.txt"
+        part = self.folder / f"request-{self.count}.part"
+        part.write_text(" ".join(map(str, args)) + "\n")
+        os.rename(part, request)  # the driver sees the request whole or not at all
+        answer = self.folder / f"answer-{self.count}.txt"
+        end = time.time() + timeout
+        while not answer.exists():
+            if self.proc.poll() is not None:
+                raise Failed(f"the window driver ended (code {self.proc.returncode}) before "
+                             f"answering {' '.join(map(str, args))}")
+            if time.time() > end:
+                raise subprocess.TimeoutExpired(["gui_driver", *map(str, args)], timeout)
+            time.sleep(0.005)
+        code, _, text = answer.read_text("utf-8", "replace").partition("\n")
+        answer.unlink()
+        if output is not None:
+            pathlib.Path(output).write_text(text, "utf-8")
+        return int(code)
+
+    def stop(self):
+        try:
+            if self.proc.poll() is None:
+                self.ask("quit", timeout=10)
+            self.proc.wait(10)
+        except (Failed, subprocess.TimeoutExpired):
+            self.h.end_own("gui_driver.exe")
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        self.sink.close()
+
+
 def centre(rect):
     return (rect[0] + rect[2]) // 2, (rect[1] + rect[3]) // 2
 
@@ -53,6 +108,7 @@ class App:
         self.proc = None
         self.problems = []
         self.ended_by_test = False  # the harness ended pelmar: its run has no closing line
+        self.own_driver = None
 
     def start(self):
         h, case = self.h, self.case
@@ -75,9 +131,18 @@ class App:
                                      stdout=self.sink, stderr=subprocess.STDOUT)
         return self
 
+    def drive(self, *args, timeout=120, output=None):
+        """Runs a command of the test's window driver (see Driver.ask), started at the first
+        command; a second start beside another shares that one's driver."""
+        if self.beside:
+            return self.beside.drive(*args, timeout=timeout, output=output)
+        if self.own_driver is None:
+            self.own_driver = Driver(self.h, self.folder / "driver")
+        return self.own_driver.ask(*args, timeout=timeout, output=output)
+
     def state(self):
         out = self.folder / "state.json"
-        self.h.wine(str(self.h.driver), "state", output=out, timeout=30)
+        self.drive("state", output=out, timeout=30)
         try:
             return State(json.loads(out.read_text()))
         except ValueError:
@@ -103,17 +168,26 @@ class App:
     def xdo(self, *args):
         subprocess.run(["xdotool", *map(str, args)], env=self.h.env, check=True)
 
+    def move(self, x, y):
+        """Moves the pointer to x, y and waits until it is there. xdotool's --sync waits for
+        the pointer to move, which it never does when it is there already (xdotool gives up
+        after about 15 s): a pointer that is there already stays where it is."""
+        where = subprocess.run(["xdotool", "getmouselocation", "--shell"], env=self.h.env,
+                               capture_output=True, text=True, check=True).stdout.split()
+        if f"X={x}" in where and f"Y={y}" in where:
+            return
+        self.xdo("mousemove", "--sync", x, y)
+
     def click(self, rect):
         x, y = centre(rect)
-        self.xdo("mousemove", "--sync", x, y)
+        self.move(x, y)
         time.sleep(0.1)
         self.xdo("click", 1)
         time.sleep(0.3)
 
     def key(self, *keys, point_at=None):
         if point_at is not None:  # keystrokes go to the window under the pointer
-            x, y = centre(point_at)
-            self.xdo("mousemove", "--sync", x, y)
+            self.move(*centre(point_at))
         self.xdo("key", *keys)
         time.sleep(0.3)
 
@@ -141,7 +215,7 @@ class App:
         return [json.loads(l)["argv"][1:] for l in path.read_text().splitlines() if l]
 
     def stderr_lines(self):
-        from harness import stderr_lines
+        from e2e.harness import stderr_lines
         path = self.folder / f"err{self.tag}.txt"
         return stderr_lines(path.read_text("utf-8", "replace") if path.exists() else "")[0]
 
@@ -159,6 +233,9 @@ class App:
                 self.proc.kill()
         if self.proc:
             self.sink.close()
+        if self.own_driver:
+            self.own_driver.stop()
+            self.own_driver = None
 
 
 class GuiHarness(Harness):

@@ -7,7 +7,7 @@ import zlib
 
 from gui import (ACCEPT, CANCEL, ENABLE_UNSHARE, LOGO, PASSWORD, UNSHARE, USER, App, Failed,
                  case)
-from harness import VERSION
+from e2e.harness import VERSION
 
 DEFAULTS = "[Default]\nUser = klasse7a\nPassword = geheim\n"
 SHARE = "[Tausch]\nlaufwerk = t:\nfreigabe = tausch\nserver = srv01\n"
@@ -86,7 +86,7 @@ def unresolvable_default_server_ends_with_3_after_the_box(app):
     app.click(s.control(ACCEPT)["rect"])
     box = app.wait_box()
     path = app.folder / "prog" / "pelmar.ini"
-    from harness import windows_path
+    from e2e.harness import windows_path
     app.expect(box["caption"] == "Fehler", f"caption {box['caption']!r}")
     app.expect(box["text"] == FEHLER_SERVER.format(windows_path(path)), f"text {box['text']!r}")
     app.expect([b["text"] for b in box["buttons"]] == ["OK"], "not one OK button")
@@ -315,7 +315,7 @@ def two_windows_of_one_user_repainted_300_times_each_both_stay(app):
     try:
         app.wait(lambda s: s["windows"] == 2, "the second window")
         report = app.folder / "repaint.json"
-        code = app.h.wine(str(app.h.driver), "repaint", "300", output=report, timeout=900)
+        code = app.drive("repaint", "300", output=report, timeout=900)
         text = report.read_text("utf-8", "replace").strip()
         app.expect(code == 0 and '"unpainted": 0}' in text, f"repainting: exit {code}, {text}")
         for name, a in (("first", app), ("second", other)):
@@ -343,9 +343,9 @@ def repainting_500_times_keeps_memory_flat(app):
         raise Failed("no pelmar process found")
     rss = lambda: int([l for l in open(f"/proc/{pid[0]}/status") if l.startswith("VmRSS")][0]
                       .split()[1])
-    app.h.wine(str(app.h.driver), "resize", str(w), str(h), "100")  # warm up caches
+    app.drive("resize", w, h, 100)  # warm up caches
     before = rss()
-    app.h.wine(str(app.h.driver), "resize", str(w), str(h), "500", timeout=300)
+    app.drive("resize", w, h, 500, timeout=300)
     after = rss()
     app.expect(after - before < 5000, f"resident memory grew by {after - before} KB over 500 "
                                       f"repaints (a leaked logo bitmap costs about 115 KB)")

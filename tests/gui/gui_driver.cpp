@@ -4,9 +4,17 @@
 //   gui_driver move X Y       moves the window's top-left corner to X, Y
 //   gui_driver repaint N      repaints the logo of each of exactly two logon windows N times,
 //                             the two in turn; exit code 1 when a window is gone before the end
+//   gui_driver serve FOLDER   stays running and answers the commands above one by one, so
+//                             that a window test pays one Wine start for its driver: it takes
+//                             FOLDER\request-N.txt (one command line, UTF-8, N counting up
+//                             from 1), deletes it, and puts the command's exit code on the
+//                             first line of FOLDER\answer-N.txt and its output after it. Both
+//                             files appear whole: each is written under another name and then
+//                             renamed. The command "quit" ends the driver (answered with 0).
 #include <windows.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -123,10 +131,10 @@ std::vector<HWND> LogonWindows() {
     return found;
 }
 
-int State() {
+int State(std::string& result) {
     HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
     if (main == nullptr) {
-        std::printf("{\"found\": false}\n");
+        result = "{\"found\": false}\n";
         return 0;
     }
     Search s{};
@@ -199,7 +207,7 @@ int State() {
         first = false;
     }
     out += "]}";
-    std::printf("%s\n", out.c_str());
+    result = out + "\n";
     return 0;
 }
 
@@ -218,10 +226,10 @@ int Resize(int w, int h, int times) {
 // Each round invalidates both logos and then has them painted, the two in turn and in
 // alternating order: while one window paints because it is told to, the other paints from its
 // own message loop. After each round both logos must have been painted (no update region left).
-int Repaint(int times) {
+int Repaint(int times, std::string& out) {
     const std::vector<HWND> mains = LogonWindows();
     if (mains.size() != 2) {
-        std::printf("{\"error\": \"%zu logon windows, not 2\"}\n", mains.size());
+        out = "{\"error\": \"" + std::to_string(mains.size()) + " logon windows, not 2\"}\n";
         return 2;
     }
     const HWND logos[2] = {GetDlgItem(mains[0], 100), GetDlgItem(mains[1], 100)};
@@ -229,7 +237,8 @@ int Repaint(int times) {
     for (int i = 0; i < times; ++i) {
         for (int k = 0; k < 2; ++k) {
             if (!IsWindow(logos[k])) {
-                std::printf("{\"error\": \"window %d gone in round %d\"}\n", k, i);
+                out = "{\"error\": \"window " + std::to_string(k) + " gone in round " +
+                      std::to_string(i) + "\"}\n";
                 return 1;
             }
             InvalidateRect(logos[k], nullptr, FALSE);
@@ -245,33 +254,114 @@ int Repaint(int times) {
     }
     for (int k = 0; k < 2; ++k) {
         if (!IsWindow(logos[k])) {
-            std::printf("{\"error\": \"window %d gone at the end\"}\n", k);
+            out = "{\"error\": \"window " + std::to_string(k) + " gone at the end\"}\n";
             return 1;
         }
     }
-    std::printf("{\"rounds\": %d, \"unpainted\": %d}\n", times, unpainted);
+    out = "{\"rounds\": " + std::to_string(times) +
+          ", \"unpainted\": " + std::to_string(unpainted) + "}\n";
     return 0;
+}
+
+const char kUsage[] =
+    "usage: gui_driver state | resize W H N | move X Y | repaint N | serve FOLDER\n";
+
+// Runs one command; its output goes to `out`. Returns the exit code (2: not a command).
+int Run(const std::vector<std::wstring>& args, std::string& out) {
+    const std::wstring cmd = args.empty() ? L"state" : args[0];
+    if (cmd == L"state")
+        return State(out);
+    if (cmd == L"resize" && args.size() == 4) {
+        return Resize(_wtoi(args[1].c_str()), _wtoi(args[2].c_str()), _wtoi(args[3].c_str()));
+    }
+    if (cmd == L"move" && args.size() == 3) {
+        HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
+        return main && SetWindowPos(main, nullptr, _wtoi(args[1].c_str()), _wtoi(args[2].c_str()),
+                                    0, 0, SWP_NOSIZE | SWP_NOZORDER)
+                   ? 0
+                   : 1;
+    }
+    if (cmd == L"repaint" && args.size() == 2) {
+        return Repaint(_wtoi(args[1].c_str()), out);
+    }
+    out = kUsage;
+    return 2;
+}
+
+std::wstring Widen(const std::string& s) {
+    if (s.empty())
+        return L"";
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+// The whole file, or false when it cannot be opened (not there yet).
+bool ReadWhole(const std::wstring& path, std::string& data) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    data.clear();
+    char buf[4096];
+    DWORD got = 0;
+    while (ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) {
+        data.append(buf, got);
+    }
+    CloseHandle(f);
+    return true;
+}
+
+bool WriteWhole(const std::wstring& path, const std::string& data) {
+    const std::wstring part = path + L".part";
+    HANDLE f = CreateFileW(part.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(f, data.data(), static_cast<DWORD>(data.size()), &written, nullptr) &&
+                    written == data.size();
+    CloseHandle(f);
+    return ok && MoveFileExW(part.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+// Answers the requests in `folder` in order until "quit".
+int Serve(const std::wstring& folder) {
+    for (unsigned long n = 1;; ++n) {
+        const std::wstring number = std::to_wstring(n);
+        const std::wstring request = folder + L"\\request-" + number + L".txt";
+        std::string line;
+        while (!ReadWhole(request, line)) {
+            Sleep(5);
+        }
+        DeleteFileW(request.c_str());
+        std::vector<std::wstring> args;
+        std::wistringstream words(Widen(line));
+        for (std::wstring word; words >> word;) {
+            args.push_back(word);
+        }
+        const bool quit = args.size() == 1 && args[0] == L"quit";
+        std::string out;
+        const int code = quit ? 0 : Run(args, out);
+        if (!WriteWhole(folder + L"\\answer-" + number + L".txt",
+                        std::to_string(code) + "\n" + out)) {
+            std::fprintf(stderr, "gui_driver: cannot write the answer %lu\n", n);
+            return 3;
+        }
+        if (quit)
+            return 0;
+    }
 }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    const std::wstring cmd = argc > 1 ? argv[1] : L"state";
-    if (cmd == L"state")
-        return State();
-    if (cmd == L"resize" && argc == 5) {
-        return Resize(_wtoi(argv[2]), _wtoi(argv[3]), _wtoi(argv[4]));
+    if (argc == 3 && std::wstring(argv[1]) == L"serve") {
+        return Serve(argv[2]);
     }
-    if (cmd == L"move" && argc == 4) {
-        HWND main = FindWindowW(L"PelmarLogonWindow", nullptr);
-        return main && SetWindowPos(main, nullptr, _wtoi(argv[2]), _wtoi(argv[3]), 0, 0,
-                                    SWP_NOSIZE | SWP_NOZORDER)
-                   ? 0
-                   : 1;
-    }
-    if (cmd == L"repaint" && argc == 3) {
-        return Repaint(_wtoi(argv[2]));
-    }
-    std::fprintf(stderr, "usage: gui_driver state | resize W H N | move X Y | repaint N\n");
-    return 2;
+    std::string out;
+    const int code = Run(std::vector<std::wstring>(argv + 1, argv + argc), out);
+    std::fputs(out.c_str(), code == 2 && out == kUsage ? stderr : stdout);
+    return code;
 }

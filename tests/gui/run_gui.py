@@ -3,46 +3,29 @@
 input (xdotool) and checked by reading the window's controls from outside (gui_driver.exe),
 the test-double net's calls, the logo file and the exit code.
 
-    run_gui.py BUILD_DIR [--filter TEXT] [--keep]
+    run_gui.py BUILD_DIR [--filter TEXT]... [--keep]
 
 Closes with "N passed, N failed"; exits 1 when a case failed."""
-import argparse
-import os
 import pathlib
 import sys
 
-HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.append(str(pathlib.Path(__file__).resolve().parent.parent))  # tests/: the support
+
+
+def run_cases(harness, tally, selected):
+    import gui_cases
+
+    print(f"window tests in {harness.work} on display {harness.display}", flush=True)
+    for name, test in gui_cases.CASES:
+        if selected(name):
+            tally.record(name, harness.run_case(test))
 
 
 def main():
-    from harness import enter_namespace
-
-    enter_namespace()
-    parser = argparse.ArgumentParser()
-    parser.add_argument("build_dir")
-    parser.add_argument("--filter", default="")
-    parser.add_argument("--keep", action="store_true")
-    args = parser.parse_args()
-    if args.keep:
-        os.environ["PELMAR_E2E_KEEP"] = "1"
-
-    import gui_cases
     from gui import GuiHarness
-    from harness import Tally
+    from support.runner import run_suite
 
-    harness = GuiHarness(args.build_dir)
-    tally = Tally()
-    try:
-        harness.start()
-        print(f"window tests in {harness.work} on display {harness.display}", flush=True)
-        for name, test in gui_cases.CASES:
-            if args.filter in name:
-                tally.record(name, harness.run_case(test))
-    finally:
-        harness.stop()
-    return tally.close("window tests")
+    return run_suite("window tests", GuiHarness, run_cases, __doc__)
 
 
 if __name__ == "__main__":

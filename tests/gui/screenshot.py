@@ -9,16 +9,15 @@ import subprocess
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-sys.path.insert(0, str(HERE.parent / "e2e"))
+sys.path.append(str(HERE.parent))  # tests/: the support
 
 
 def main():
-    from harness import enter_namespace
+    from support.isolation import enter_namespace
 
     enter_namespace()
     from gui import App, GuiHarness
-    from harness import Case
+    from e2e.harness import Case
 
     harness = GuiHarness(sys.argv[1])
     target = HERE.parent.parent / "docs" / "logon-window.png"

@@ -7,8 +7,8 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build/win32/CMakeCache.txt")
 msi32="$root/build/win32/pelmar-$version-x86.msi"
 msi64="$root/build/win64/pelmar-$version-x64.msi"
-# shellcheck source=../check.sh
-source "$root/tests/check.sh"
+# shellcheck source=../support/check.sh
+source "$root/tests/support/check.sh"
 
 for msi in "$msi32" "$msi64"; do
   [ -f "$msi" ] || { echo "FAIL no package $msi"; echo "installer: 0 passed, 1 failed"; exit 1; }
