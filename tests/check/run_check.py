@@ -111,7 +111,7 @@ def check_case(program, work, case):
     return problems
 
 
-def compare_cases(program, work, tally):
+def compare_cases(program, work, record):
     """-vergleich: the same runs end with 0; a changed, an added and a removed drive with 3."""
     import check_cases as cases
     base = cases.DEFAULTS + "[T]\nlaufwerk = t:\nfreigabe = tausch\n"
@@ -143,7 +143,7 @@ def compare_cases(program, work, tally):
             if piece not in out or not any(piece in c for c in report.get("changes", [])):
                 problems.append(f"no change {piece!r} in:\n{out}")
         no_secrets(["geheim", "anders99"], (text, data), problems)
-        tally.record(name, problems)
+        record(name, problems)
 
 
 def main():
@@ -163,7 +163,7 @@ def run_all(harness, tally, selected):
     # The command line and the search without a file (quick: run always, shown when picked).
     def record(name, problems):
         if selected(name):
-            record(name, problems)
+            tally.record(name, problems)
 
     bad = subprocess.run([str(program), "-bogus"], capture_output=True)
     record("an unknown flag ends with 2 and the usage",
@@ -176,8 +176,8 @@ def run_all(harness, tally, selected):
         report = ascii_json(run, problems)
         if run.returncode != 2 or report.get("exitCode") != 2 or not report.get("error"):
             problems.append(f"{args}: exit {run.returncode}, JSON {report}")
-    tally.record("-json on a bad command line: one JSON object with the error, exit 2", problems)
-    compare_cases(program, work, tally)
+    record("-json on a bad command line: one JSON object with the error, exit 2", problems)
+    compare_cases(program, work, record)
     # A file name that is not UTF-8 still gives valid JSON.
     odd = work / b"pelmar-\xe4\xff.ini".decode("utf-8", "surrogateescape")
     odd.write_text(cases.DEFAULTS + "[T]\nlaufwerk = t:\nfreigabe = t\n")
@@ -186,7 +186,7 @@ def run_all(harness, tally, selected):
     report = ascii_json(run, problems)
     if run.returncode != 0 or "\ufffd" not in report.get("file", ""):
         problems.append(f"exit {run.returncode}, file {report.get('file')!r}")
-    tally.record("a file name that is not UTF-8 gives valid ASCII JSON", problems)
+    record("a file name that is not UTF-8 gives valid ASCII JSON", problems)
     folder = work / "leer"
     folder.mkdir()
     os.link(program, folder / "pelmar-check")
