@@ -190,7 +190,7 @@ def failure_box_run(app):
     app.expect(app.exit_code() == 0, "exit code not 0")
     calls = app.net_calls()
     app.expect(len(calls) == 2 and calls[0] == MAP_TAUSCH, f"net calls {calls}")
-    from harness import windows_path
+    from e2e.harness import windows_path
     ini = windows_path(app.folder / "prog" / "pelmar.ini")
     expected = [line.format(ini=ini) for line in FAILURE_BOX_LINES]
     app.expect(app.stderr_lines() == expected, f"stderr {app.stderr_lines()}")
@@ -306,7 +306,9 @@ def a_folder_in_place_of_the_logo_file_ends_with_1_and_leaves_nothing_behind(app
     app.expect(left == [".pelmar_logo.png"], f"the temporary folder holds {left}")
 
 
-@case(files={"prog/pelmar.ini": DEFAULTS})
+# The two windows share one log, their runs interleaved: the end-to-end row "two runs at once"
+# checks such a log.
+@case(files={"prog/pelmar.ini": DEFAULTS}, log=False)
 def two_windows_of_one_user_repainted_300_times_each_both_stay(app):
     # A pupil who double-clicks twice: two windows with the same TEMP, painting at once.
     app.window()
