@@ -187,6 +187,9 @@ def match_lines(expected, actual):
     return True
 
 
+LAUNCH_FAILED = 122  # the launcher's exit code when CreateProcess fails
+
+
 class Harness:
     def __init__(self, build_dir, display=None):
         self.build = pathlib.Path(build_dir).resolve()
@@ -314,7 +317,12 @@ class Harness:
     def run(self, case, timeout=120):
         folder, launch, finish = self.prepare(case)
         try:
-            code = self.wine(str(self.launcher), windows_path(launch), timeout=timeout)
+            # Now and then Wine fails the launcher's CreateProcess (exit 122, the program never
+            # started, nothing written): such a start is taken again, once.
+            for attempt in (1, 2):
+                code = self.wine(str(self.launcher), windows_path(launch), timeout=timeout)
+                if code != LAUNCH_FAILED:
+                    break
         except subprocess.TimeoutExpired:
             code = None
         finally:
