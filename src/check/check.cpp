@@ -549,6 +549,14 @@ void Checker::DefaultsKeys() {
     if (r_.password.value == "****" && r_.password.section != "") {
         std::optional<ValueTaint> taint;
         const std::string pass = cfg_.Value(r_.password.section, r_.password.key, &taint);
+        if (!pass.empty() && ToLower(pass) == ToLower(r_.user.value)) {
+            Add("PC029", Severity::Warnung, KeyLine(r_.password.section, r_.password.key),
+                r_.password.section,
+                "Das Kennwort in [" + r_.password.section +
+                    "] ist der Benutzername: wer den Benutzernamen sieht (im Fenster, im "
+                    "Protokoll, in diesem Bericht), kennt das Kennwort. Ein eigenes Kennwort "
+                    "wählen.");
+        }
         if (pass == "*") {
             Add("PC027", Severity::Warnung, KeyLine(r_.password.section, r_.password.key),
                 r_.password.section,
@@ -624,6 +632,13 @@ void Checker::ShareKeys(const SettingsSection& section, const Row* row) {
             Add("PC018", Severity::Warnung, k.line, section.name,
                 "Verweise wie %(name)s werden in Laufwerksabschnitten nicht ersetzt: " +
                     Quoted(k.name) + " geht unverändert an net. Den Wert ausschreiben.");
+        }
+        if (field == "password" && !k.value.empty() && row != nullptr &&
+            ToLower(k.value) == ToLower(row->user)) {
+            Add("PC029", Severity::Warnung, k.line, section.name,
+                "Das Kennwort in [" + section.name +
+                    "] ist der Benutzername: wer den Benutzernamen sieht (im Protokoll, in diesem "
+                    "Bericht), kennt das Kennwort. Ein eigenes Kennwort wählen.");
         }
         if (field == "password" && k.value == "*") {
             Add("PC027", Severity::Warnung, k.line, section.name,
