@@ -663,15 +663,12 @@ void Checker::Values(const SettingsSection& section) {
             continue;
         }
         const bool password = IsPasswordKey(k.name);
-        if (!k.earlierLines.empty()) {
-            std::string lines;
-            for (const int l : k.earlierLines) {
-                lines += std::to_string(l) + ", ";
-            }
+        if (k.times > 1) {
             Add("PC012", Severity::Warnung, k.line, section.name,
-                Quoted(k.name) + " steht in [" + section.name + "] mehrmals (Zeilen " + lines +
-                    std::to_string(k.line) + "): es gilt der Wert aus Zeile " +
-                    std::to_string(k.line) + ". Den Schlüssel nur einmal schreiben.");
+                Quoted(k.name) + " steht in [" + section.name + "] " + std::to_string(k.times) +
+                    "-mal (zuerst in Zeile " + std::to_string(k.firstLine) +
+                    "): es gilt der Wert aus Zeile " + std::to_string(k.line) +
+                    ". Den Schlüssel nur einmal schreiben.");
         }
         if (k.secret && !password) {
             Add("PC007", Severity::Fehler, k.line, section.name,

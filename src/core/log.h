@@ -19,7 +19,8 @@ struct LogLevels {
 // build that defines one of these names as a macro (the common -DDEBUG) would change them
 // behind their back, so it stops here instead.
 #if defined(DEBUG) || defined(INFO) || defined(DEVELOPDEBUG)
-#error "DEBUG, INFO and DEVELOPDEBUG are Pelmar's log level switches: build without -DDEBUG, -DINFO or -DDEVELOPDEBUG"
+#error \
+    "DEBUG, INFO and DEVELOPDEBUG are Pelmar's log level switches: build without -DDEBUG, -DINFO or -DDEVELOPDEBUG"
 #endif
 inline constexpr bool DEBUG = true;
 inline constexpr bool INFO = true;

@@ -182,7 +182,8 @@ ShareEntry GetKeys(Context& ctx, SettingsDocument& cfg, const std::string& Secti
         // as the built-in shares' domain).
         if (k.passwordLine != 0 || (k.secret && field != "password")) {
             if (e.refused.empty()) {
-                e.refused = TaintText(Section, k.name, {k.name, k.passwordLine, k.quote, k.secret});
+                e.refused = TaintText(Section, k.name,
+                                      {k.name, k.passwordLine, std::string(k.quote), k.secret});
             }
             shareTainted = shareTainted || field == "share";
             continue;

@@ -47,6 +47,14 @@ bool LettersFollow(std::string_view line, size_t pos) {
 }  // namespace
 
 std::string_view PasswordKeyPrefix(std::string_view line) {
+    // Most lines begin with an ASCII letter that starts no password name: answered at once.
+    if (!line.empty()) {
+        const char first = line[0];
+        const bool letter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+        if (letter && first != 'p' && first != 'P' && first != 'k' && first != 'K') {
+            return {};
+        }
+    }
     std::string lower;  // the name's letters so far
     size_t matched = 0;
     size_t pos = 0;

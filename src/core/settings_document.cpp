@@ -89,7 +89,7 @@ std::string SettingsDocument::Value(const std::string& section, const std::strin
     std::string value = Expand(s, k->value, &reached);
     taint->reset();
     if (k->passwordLine != 0) {
-        *taint = ValueTaint{k->name, k->passwordLine, k->quote};
+        *taint = ValueTaint{k->name, k->passwordLine, std::string(k->quote)};
     } else if (k->secret && !IsPasswordKey(k->name)) {
         *taint = ValueTaint{k->name, 0, "", true};
     }
@@ -98,7 +98,7 @@ std::string SettingsDocument::Value(const std::string& section, const std::strin
             break;
         }
         if (r->passwordLine != 0) {
-            *taint = ValueTaint{r->name, r->passwordLine, r->quote};
+            *taint = ValueTaint{r->name, r->passwordLine, std::string(r->quote)};
         } else if (r->secret || IsPasswordKey(r->name)) {
             *taint = ValueTaint{r->name, 0, ""};
         }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -17,11 +18,12 @@ struct SettingsKey {
     int line = 0;            // the line that set the value (0: added by a lookup)
     int lastLine = 0;        // the last line the value took in (line, for a one-line value)
     bool continued = false;  // the value ended in "\" and took in the next line(s)
-    std::string quote;       // the quote of a value that runs over several lines ("`", "\"\"\"")
+    std::string_view quote;  // the quote of a value that runs over several lines ("`", "\"\"\"")
     int passwordLine = 0;    // a password line that this value (not a password) took in
     bool secret = false;     // a password key reaches this value through a reference
     char comment = 0;        // the value ended before this comment character ('#' or ';')
-    std::vector<int> earlierLines;  // the lines where the key was set before in its section
+    int firstLine = 0;       // the line where the key was first set in its section
+    int times = 1;           // how often it was set there
 };
 
 // Why a value must not be used: it took in a password line, or it reaches a password

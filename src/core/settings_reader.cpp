@@ -1,6 +1,7 @@
 #include "settings_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 
 #include "secrets.h"
@@ -15,28 +16,32 @@ namespace {
 // line, not two).
 class LineReader {
   public:
-    explicit LineReader(std::string_view data) : data_(data) {}
+    explicit LineReader(std::string_view data)
+        : data_(data), nuls_(data.find('\0') != std::string_view::npos) {}
 
     std::optional<std::string_view> Next() {
         if (pos_ >= data_.size()) {
             return std::nullopt;
         }
-        size_t end = FindLineBreak(pos_);
-        if (end == std::string_view::npos) {
-            end = data_.size();
-        } else if (data_[end] == '\n') {
-            ++end;
-        } else {
-            size_t lf = end;
-            while (lf < data_.size() && data_[lf] == '\r') {
-                ++lf;
+        // The line feed ends the line, unless a carriage return before it is a line end of its
+        // own: one not followed by more carriage returns up to that line feed.
+        const size_t lf = data_.find('\n', pos_);
+        const size_t stop = lf == std::string_view::npos ? data_.size() : lf;
+        size_t end = lf == std::string_view::npos ? data_.size() : lf + 1;
+        if (const void* found = std::memchr(data_.data() + pos_, '\r', stop - pos_)) {
+            const size_t cr = static_cast<size_t>(static_cast<const char*>(found) - data_.data());
+            size_t run = cr;
+            while (run < stop && data_[run] == '\r') {
+                ++run;
             }
-            end = lf < data_.size() && data_[lf] == '\n' ? lf + 1 : end + 1;
+            if (run < stop || lf == std::string_view::npos) {
+                end = cr + 1;  // a carriage return alone
+            }
         }
         const std::string_view line = data_.substr(pos_, end - pos_);
         pos_ = end;
         ++number_;
-        if (firstNul_ == 0 && line.find('\0') != std::string_view::npos) {
+        if (nuls_ && firstNul_ == 0 && line.find('\0') != std::string_view::npos) {
             firstNul_ = number_;
             nulLine_ = line;
         }
@@ -53,17 +58,8 @@ class LineReader {
     std::string_view NulLine() const { return nulLine_; }
 
   private:
-    // A plain loop: find_first_of looks each character up in a set, which is slower.
-    size_t FindLineBreak(size_t from) const {
-        for (size_t i = from; i < data_.size(); ++i) {
-            if (data_[i] == '\n' || data_[i] == '\r') {
-                return i;
-            }
-        }
-        return std::string_view::npos;
-    }
-
     std::string_view data_;
+    bool nuls_;  // the text holds a NUL somewhere
     size_t pos_ = 0;
     int number_ = 0;
     int firstNul_ = 0;
@@ -101,7 +97,11 @@ class Parser {
   public:
     explicit Parser(std::string_view data) : lines_(data) {
         // The names that password lines refer to: their values are secret too. Found before
-        // the file is parsed, so that a line quoted before the password line is masked.
+        // the file is parsed, so that a line quoted before the password line is masked. A file
+        // without references has none.
+        if (data.find("%(") == std::string_view::npos) {
+            return;
+        }
         LineReader all(data);
         std::vector<std::string> names;
         while (const std::optional<std::string_view> line = all.Next()) {
@@ -132,7 +132,7 @@ class Parser {
     SettingsSection* section_ = nullptr;
     int autoKey_ = 1;
     bool continued_ = false;  // the value being read took in following lines after a "\"
-    std::string quote_;       // the quote of a value that runs over several lines
+    std::string_view quote_;  // the quote of a value that runs over several lines
     char comment_ = 0;        // the comment character the value ended before
     ValueSpan span_;
     bool lastKeySecret_ = false;  // the key line read last set a secret value
@@ -239,14 +239,16 @@ bool Parser::ParseKeyLine(std::string_view line) {
     }
     std::string value;
     continued_ = false;
-    quote_.clear();
+    quote_ = {};
     comment_ = 0;
     if (!ReadValue(line, line.substr(delimiter + 1), value)) {
         return false;
     }
     SettingsKey& key = section_->Set(name, std::move(value));
     if (key.line != 0) {
-        key.earlierLines.push_back(key.line);
+        ++key.times;
+    } else {
+        key.firstLine = number;
     }
     key.line = number;
     key.comment = comment_;

@@ -151,6 +151,9 @@ std::string_view Trim(std::string_view s) {
 }
 
 char32_t ToLowerChar(char32_t cp) {
+    if (cp < 0x80) {
+        return cp >= 'A' && cp <= 'Z' ? cp + ('a' - 'A') : cp;
+    }
     const auto it = std::lower_bound(std::begin(kLowerTable), std::end(kLowerTable), cp,
                                      [](const LowerPair& p, char32_t c) { return p.upper < c; });
     return (it != std::end(kLowerTable) && it->upper == cp) ? it->lower : cp;

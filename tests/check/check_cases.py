@@ -136,7 +136,7 @@ CASES = [
                                "laufwerk = u:", "[Home]", "laufwerk = h:", "freigabe = home",
                                "[Tausch]", "server = srv02"),
               code=3,
-              findings=[(8, "PC012", "es gilt der Wert aus Zeile 8"),
+              findings=[(8, "PC012", "2-mal (zuerst in Zeile 6): es gilt der Wert aus Zeile 8"),
                         (12, "PC011", "Zeilen 5 und 12")],
               actions=[("Default", "skip-defaults"), ("Tausch", "connect"), ("Home", "connect")]),
     CheckCase("a password cut at # and a misspelled password key in a share section",

@@ -536,6 +536,10 @@ TEST(ReadSettings, DefaultsValuesThatMustNotBeUsed) {
                     "[Default]\nPassword = Sup3rGeheim!\nServer = %(Password)s\n", "Server", "",
                     "[Default]: der Wert von „Server“ verweist auf das Kennwort „Password“ und "
                     "wird nicht verwendet"},
+          TaintCase{"the user that the password refers to",
+                    "[Default]\nUser = Zx9Geheim\nPassword = %(User)s\n", "User", "",
+                    "[Default]: der Wert von „User“ ist zugleich ein Kennwort (ein Kennwort "
+                    "verweist darauf) und wird nicht verwendet"},
           TaintCase{"a password that runs on is the password",
                     "[Default]\nPassword = Sup3r\\\nPasswort\n", "Password", "Sup3rPasswort",
                     ""}}) {
