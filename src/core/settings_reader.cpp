@@ -17,7 +17,9 @@ namespace {
 class LineReader {
   public:
     explicit LineReader(std::string_view data)
-        : data_(data), nuls_(data.find('\0') != std::string_view::npos) {}
+        : data_(data),
+          nuls_(data.find('\0') != std::string_view::npos),
+          crs_(data.find('\r') != std::string_view::npos) {}
 
     std::optional<std::string_view> Next() {
         if (pos_ >= data_.size()) {
@@ -28,7 +30,8 @@ class LineReader {
         const size_t lf = data_.find('\n', pos_);
         const size_t stop = lf == std::string_view::npos ? data_.size() : lf;
         size_t end = lf == std::string_view::npos ? data_.size() : lf + 1;
-        if (const void* found = std::memchr(data_.data() + pos_, '\r', stop - pos_)) {
+        if (const void* found =
+                crs_ ? std::memchr(data_.data() + pos_, '\r', stop - pos_) : nullptr) {
             const size_t cr = static_cast<size_t>(static_cast<const char*>(found) - data_.data());
             size_t run = cr;
             while (run < stop && data_[run] == '\r') {
@@ -60,6 +63,7 @@ class LineReader {
   private:
     std::string_view data_;
     bool nuls_;  // the text holds a NUL somewhere
+    bool crs_;   // the text holds a carriage return somewhere
     size_t pos_ = 0;
     int number_ = 0;
     int firstNul_ = 0;
