@@ -23,6 +23,9 @@ class CheckCase:
     flags: list = dataclasses.field(default_factory=list)
     secrets: list = dataclasses.field(default_factory=lambda: ["geheim"])
     text: list = dataclasses.field(default_factory=list)  # pieces the text report must hold
+    # False where pelmar.exe's output shows a password by design (it equals the user name), so
+    # that the end-to-end run's password check cannot hold.
+    property: bool = True
 
 
 def lines(*items):
@@ -175,7 +178,7 @@ CASES = [
     CheckCase("a password that is the user name",
               lines("[Default]", "User = klasse7a", "Password = Klasse7A", "[T]", "laufwerk = t:",
                     "freigabe = t", "user = lehrer", "passwort = lehrer"),
-              code=3, secrets=[], findings=[(3, "PC029"), (8, "PC029")],
+              code=3, secrets=[], findings=[(3, "PC029"), (8, "PC029")], property=False,
               actions=[("Default", "skip-defaults"), ("T", "connect")]),
     CheckCase("a share name too long for a net command line",
               DEFAULTS + "[T]\nlaufwerk = t:\nfreigabe = " + "s" * 32800 + "\n", code=3,

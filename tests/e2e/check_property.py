@@ -42,4 +42,4 @@ def check(harness, case):
 
 def cases():
     """The table entries the property speaks of: every file that loads."""
-    return [c for c in check_cases.CASES if c.code != 1]
+    return [c for c in check_cases.CASES if c.code != 1 and c.property]
