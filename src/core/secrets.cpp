@@ -20,24 +20,6 @@ bool IsPasswordNamePrefix(std::string_view lower) {
     return false;
 }
 
-// Edit distance between two texts of code points.
-size_t Distance(const std::u32string& a, const std::u32string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) {
-        row[j] = j;
-    }
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // Whether the rest of the line, from `pos`, holds a delimiter ("=" or ":"): then white space
 // inside the name does not end it ("Pass wort = …").
 bool LettersFollow(std::string_view line, size_t pos) {
@@ -119,16 +101,20 @@ bool LooksLikePasswordLine(std::string_view line) {
     if (name.size() < 2) {
         return false;
     }
-    static const std::u32string kNames[] = {U"password", U"passwort", U"kennwort", U"passwd",
-                                            U"pass",     U"pwd",      U"pw",       U"kw"};
+    static const std::string_view kNames[] = {"password", "passwort", "kennwort", "passwd",
+                                              "pass",     "pwd",      "pw",       "kw"};
     const std::u32string_view n(name);
     if (n.find(U"pass") != std::u32string::npos || n.find(U"kennw") != std::u32string::npos ||
         n.find(U"passw") != std::u32string::npos) {
         return true;
     }
-    for (const std::u32string& p : kNames) {
+    std::string utf8;
+    for (const char32_t c : name) {
+        AppendUtf8(utf8, c);
+    }
+    for (const std::string_view p : kNames) {
         const size_t allowed = p.size() <= 3 ? 0 : p.size() == 4 ? 1 : 2;
-        if (Distance(name, p) <= allowed) {
+        if (EditDistance(utf8, p) <= allowed) {
             return true;
         }
     }

@@ -1,6 +1,9 @@
 #include "text.h"
 
 #include <algorithm>
+#include <vector>
+
+#include <algorithm>
 #include <iterator>
 
 namespace pelmar {
@@ -208,6 +211,39 @@ bool IsValidUtf8(std::string_view s) {
         pos += c.len;
     }
     return true;
+}
+
+namespace {
+
+std::u32string CodePoints(std::string_view s) {
+    std::u32string out;
+    size_t pos = 0;
+    while (pos < s.size()) {
+        const Utf8Char c = DecodeUtf8(s, pos);
+        out += c.valid ? c.cp : static_cast<char32_t>(static_cast<unsigned char>(s[pos]));
+        pos += c.len;
+    }
+    return out;
+}
+
+}  // namespace
+
+size_t EditDistance(std::string_view left, std::string_view right) {
+    const std::u32string a = CodePoints(left), b = CodePoints(right);
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
 }
 
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args) {

@@ -38,6 +38,10 @@ size_t Utf16Length(std::string_view s);
 // True when every byte sequence of `s` is well-formed UTF-8.
 bool IsValidUtf8(std::string_view s);
 
+// The edit distance (insertions, deletions, substitutions) between two texts, counted in
+// characters (code points; a byte that is not UTF-8 counts as one).
+size_t EditDistance(std::string_view a, std::string_view b);
+
 // Fills the "%s" placeholders of a message format with the given texts, in order.
 std::string Format(std::string_view format, std::initializer_list<std::string_view> args);
 
