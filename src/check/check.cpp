@@ -713,11 +713,12 @@ void Checker::Values(const SettingsSection& section) {
                 start = next;
                 ++line;
             }
-            if ((!headers.empty() || !keys.empty()) && (password || k.secret)) {
+            if (!headers.empty() || !keys.empty()) {
                 // What a password took in is part of the password: its lines are named by
-                // number, never by their text.
+                // number, never by their text. Other values name the headers and keys.
+                const bool secret = password || k.secret;
                 const auto numbers = [](const std::vector<int>& lines) {
-                    std::string out;
+                    std::string out = lines.size() == 1 ? "Zeile " : "den Zeilen ";
                     for (size_t i = 0; i < lines.size(); ++i) {
                         out += (i == 0                  ? ""
                                 : i + 1 == lines.size() ? " und "
@@ -726,50 +727,33 @@ void Checker::Values(const SettingsSection& section) {
                     }
                     return out;
                 };
-                std::string taken;
-                if (!headerLines.empty()) {
-                    taken = "Abschnittsköpfe in " +
-                            std::string(headerLines.size() == 1 ? "Zeile " : "den Zeilen ") +
-                            numbers(headerLines);
-                }
-                if (!keyLines.empty()) {
-                    taken += (taken.empty() ? "" : " und ") + std::string("Schlüsselzeilen in ") +
-                             (keyLines.size() == 1 ? "Zeile " : "den Zeilen ") + numbers(keyLines);
-                }
-                Add("PC005", Severity::Fehler, k.line, section.name,
-                    "Der Wert von " + Quoted(k.name) + " in [" + section.name + "] beginnt mit " +
-                        (k.quote == "`" ? "einem Backtick" : std::string("\"\"\"")) +
-                        ", der erst in Zeile " + std::to_string(k.lastLine) +
-                        " schließt: er nimmt die Zeilen " + std::to_string(k.line + 1) + " bis " +
-                        std::to_string(k.lastLine) + " auf, darunter " + taken +
-                        ", die dann nicht gelten. Den schließenden " +
-                        (k.quote == "`" ? "Backtick" : std::string("\"\"\"")) + " in Zeile " +
-                        std::to_string(k.line) + " setzen.");
-            } else if (!headers.empty() || !keys.empty()) {
+                const auto names = [](const std::vector<std::string>& list) {
+                    std::string out;
+                    for (size_t i = 0; i < list.size() && i < 5; ++i) {
+                        out += (i == 0 ? "" : ", ") + Quoted(list[i]);
+                    }
+                    return list.size() > 5
+                               ? out + " und " + std::to_string(list.size() - 5) + " weitere"
+                               : out;
+                };
                 std::string taken;
                 if (!headers.empty()) {
-                    taken = "die Abschnitte " + Sections(headers);
+                    taken = secret ? "Abschnittsköpfe in " + numbers(headerLines)
+                                   : "die Abschnitte " + Sections(headers);
                 }
                 if (!keys.empty()) {
-                    std::string list;
-                    for (size_t i = 0; i < keys.size() && i < 5; ++i) {
-                        list += (i == 0 ? "" : ", ") + Quoted(keys[i]);
-                    }
-                    if (keys.size() > 5) {
-                        list += " und " + std::to_string(keys.size() - 5) + " weitere";
-                    }
-                    taken += (taken.empty() ? "" : " und ") + std::string("die Schlüssel ") + list;
+                    taken += (taken.empty() ? "" : " und ") +
+                             (secret ? "Schlüsselzeilen in " + numbers(keyLines)
+                                     : "die Schlüssel " + names(keys));
                 }
+                const std::string quote = k.quote == "`" ? "Backtick" : "\"\"\"";
                 Add("PC005", Severity::Fehler, k.line, section.name,
                     "Der Wert von " + Quoted(k.name) + " in [" + section.name + "] beginnt mit " +
-                        (k.quote == "`" ? "einem Backtick" : std::string("\"\"\"")) +
-                        ", der erst in Zeile " + std::to_string(k.lastLine) +
-                        " schließt: er nimmt die Zeilen " + std::to_string(k.line + 1) + " bis " +
-                        std::to_string(k.lastLine) + " auf, darunter " + taken +
-                        ". Diese gelten dann nicht. " +
-                        (k.quote == "`" ? "Den schließenden Backtick"
-                                        : std::string("Die schließenden \"\"\"")) +
-                        " in Zeile " + std::to_string(k.line) + " setzen.");
+                        (k.quote == "`" ? "einem Backtick" : quote) + ", der erst in Zeile " +
+                        std::to_string(k.lastLine) + " schließt: er nimmt die Zeilen " +
+                        std::to_string(k.line + 1) + " bis " + std::to_string(k.lastLine) +
+                        " auf, darunter " + taken + ", die dann nicht gelten. Den schließenden " +
+                        quote + " in Zeile " + std::to_string(k.line) + " setzen.");
             }
         }
         if (!k.quote.empty() && k.lastLine > k.line && !password && !k.secret &&
